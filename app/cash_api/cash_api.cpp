@@ -1,0 +1,219 @@
+#include "cash_api/cash_api.h"
+
+#include "cash_api/cash_error.h"
+#include "cash_api/preferences_store.h"
+
+#include <QNetworkAccessManager>
+#include <QUrl>
+
+namespace ledravine {
+
+namespace {
+
+namespace Keys {
+const QString base = QStringLiteral("ledravine_base");
+const QString lanBase = QStringLiteral("ledravine_lan_base");
+const QString token = QStringLiteral("ledravine_token");
+const QString lanToken = QStringLiteral("ledravine_lan_token");
+const QString username = QStringLiteral("ledravine_username");
+const QString company = QStringLiteral("ledravine_company");
+const QString owner = QStringLiteral("ledravine_owner");
+const QString canEdit = QStringLiteral("ledravine_can_edit_movements");
+const QString lanLabel = QStringLiteral("ledravine_lan_label");
+}  // namespace Keys
+
+const QString kCashPrefix = QStringLiteral("/api/v1/caisse/");
+
+}  // namespace
+
+QString defaultCloudBaseUrl()
+{
+    return QStringLiteral(LEDRAVINE_DEFAULT_CLOUD_URL);
+}
+
+CashApi::CashApi()
+    : CashApi(Options{})
+{
+}
+
+CashApi::CashApi(Options options)
+    : m_baseUrl(options.cloudBaseUrl)
+    , m_cloudDefault(std::move(options.cloudBaseUrl))
+    , m_limits(options.limits)
+    , m_store(options.store ? std::move(options.store) : std::make_shared<PreferencesStore>())
+    , m_network(new QNetworkAccessManager(this))
+{
+    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+CashApi::~CashApi() = default;
+
+void CashApi::adoptLockedUntil(const QString& day)
+{
+    if (!day.isEmpty())
+        m_lockedUntil = day;
+}
+
+QCoro::Task<> CashApi::restore()
+{
+    if (const auto base = m_store->text(Keys::base))
+        m_baseUrl = *base;
+    m_lanBaseUrl = m_store->text(Keys::lanBase).value_or(QString());
+    m_token = m_store->secret(Keys::token);
+    m_lanToken = m_store->secret(Keys::lanToken);
+    m_username = m_store->text(Keys::username).value_or(QString());
+    m_company = m_store->text(Keys::company).value_or(QString());
+    // A fresh installation counts as owner until the first login says otherwise.
+    m_accountOwner = m_store->flag(Keys::owner).value_or(true);
+    m_canEditMovements = m_accountOwner || m_store->flag(Keys::canEdit).value_or(false);
+    m_lanActive = !m_lanBaseUrl.isEmpty() && !m_lanToken.isEmpty();
+    m_lanLabel = m_store->text(Keys::lanLabel).value_or(QString());
+    co_return;
+}
+
+QCoro::Task<> CashApi::logout()
+{
+    m_token.clear();
+    co_await clearLan();
+    m_store->remove(Keys::token);
+}
+
+QCoro::Task<> CashApi::clearLan()
+{
+    m_lanBaseUrl.clear();
+    m_lanToken.clear();
+    m_lanLabel.clear();
+    m_lanActive = false;
+    m_store->remove(Keys::lanBase);
+    m_store->remove(Keys::lanToken);
+    m_store->remove(Keys::lanLabel);
+    co_return;
+}
+
+QCoro::Task<JsonObject> CashApi::refreshSageCompany()
+{
+    JsonObject meta = co_await get(QStringLiteral("/api/v1/caisse/meta"));
+    const Json& societe = valueAt(meta, "societe");
+    m_companyInfo = societe.is_object() ? societe : JsonObject::object();
+    m_canEditMovements = m_accountOwner || flagAt(meta, "can_edit_cash_movements");
+    m_lockedUntil = textAt(meta, "locked_until");
+    co_return meta;
+}
+
+bool CashApi::isDayClosed(const QString& day) const
+{
+    const QString trimmed = day.trimmed();
+    if (trimmed.isEmpty() || m_lockedUntil.isEmpty())
+        return false;
+    return trimmed.compare(m_lockedUntil, Qt::CaseSensitive) <= 0;
+}
+
+bool CashApi::preferLan(const QString& path) const
+{
+    return m_lanActive && !m_lanBaseUrl.isEmpty() && !m_lanToken.isEmpty() && path.startsWith(kCashPrefix);
+}
+
+bool CashApi::lanJournalOnly(const QString& path)
+{
+    const QString bare = path.section(QLatin1Char('?'), 0, 0);
+    static const QString journalPaths[] = {
+        QStringLiteral("/api/v1/caisse/closings"),
+        QStringLiteral("/api/v1/caisse/summary"),
+        QStringLiteral("/api/v1/caisse/reports/daily"),
+        QStringLiteral("/api/v1/caisse/mouvements"),
+    };
+    for (const QString& journalPath : journalPaths) {
+        if (bare == journalPath)
+            return true;
+    }
+    return bare.startsWith(QStringLiteral("/api/v1/caisse/mouvements/"));
+}
+
+QCoro::Task<HttpReply> CashApi::send(QString base, QString path, QByteArray query, QString bearer, QByteArray verb,
+                                     QByteArray body, std::chrono::milliseconds limit)
+{
+    QByteArray address = (base + path).toUtf8();
+    if (!query.isEmpty())
+        address += '?' + query;
+    QNetworkRequest request = bareRequest(QUrl::fromEncoded(address, QUrl::StrictMode));
+    request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+    if (verb != "GET")
+        request.setRawHeader("Content-Type", "application/json; charset=utf-8");
+    co_return co_await exchange(*m_network, std::move(request), std::move(verb), std::move(body), limit);
+}
+
+QCoro::Task<JsonObject> CashApi::get(QString path, Query query)
+{
+    // The session is read once, at the start: a login or logout meanwhile
+    // does not mix two sessions in one request.
+    const QString cloudBase = m_baseUrl;
+    const QString cloudToken = m_token;
+    const QByteArray encodedQuery = encodeQuery(query);
+    if (preferLan(path)) {
+        // The bridge's answer is final for journal paths: the cloud never
+        // sees a second copy of the cash book's requests.
+        const bool bridgeIsFinal = lanJournalOnly(path);
+        try {
+            const HttpReply reply = co_await send(m_lanBaseUrl, path, encodedQuery, m_lanToken, "GET", {},
+                                                  m_limits.bridgeGet);
+            if (reply.status >= 400 && !bridgeIsFinal) {
+                // Refused by the bridge: ask the cloud below.
+            } else {
+                co_return decode(reply.status, reply.body);
+            }
+        } catch (const CashError&) {
+            if (bridgeIsFinal)
+                throw;
+        }
+    }
+    if (cloudToken.isEmpty())
+        throw CashError(QStringLiteral("Pont local indisponible et aucune session cloud."));
+    const HttpReply reply = co_await send(cloudBase, path, encodedQuery, cloudToken, "GET", {}, m_limits.cloudGet);
+    co_return decode(reply.status, reply.body);
+}
+
+QCoro::Task<JsonObject> CashApi::post(QString path, JsonObject body)
+{
+    const QByteArray payload = QByteArray::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace));
+    if (preferLan(path)) {
+        const HttpReply reply = co_await send(m_lanBaseUrl, path, {}, m_lanToken, "POST", payload, m_limits.bridgePost);
+        co_return decode(reply.status, reply.body);
+    }
+    const HttpReply reply = co_await send(m_baseUrl, path, {}, m_token, "POST", payload, m_limits.cloudPost);
+    co_return decode(reply.status, reply.body);
+}
+
+JsonObject CashApi::decode(int status, const QByteArray& body)
+{
+    // Any body that is not UTF-8 JSON is unreadable, whatever the status: an
+    // HTML error page from a proxy says nothing the user can act on.
+    const Json parsed = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    if (parsed.is_discarded())
+        throw CashError(QStringLiteral("Réponse serveur illisible (%1).").arg(status));
+    JsonObject object = parsed.is_object() ? parsed : JsonObject::object();
+    if (status < 400)
+        return object;
+    const Json& detail = valueAt(object, "detail");
+    if (!detail.is_null())
+        throw CashError(textOf(detail));
+    throw CashError(QStringLiteral("Erreur du serveur (%1).").arg(status));
+}
+
+JsonList listOf(const Json& value)
+{
+    JsonList objects;
+    if (!value.is_array())
+        return objects;
+    for (const Json& element : value) {
+        if (element.is_object())
+            objects.push_back(element);
+    }
+    return objects;
+}
+
+JsonObject mapOf(const Json& value)
+{
+    return value.is_object() ? value : JsonObject::object();
+}
+
+}  // namespace ledravine

@@ -1,0 +1,107 @@
+#include "cash_api/http_exchange.h"
+
+#include "cash_api/cash_error.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+#include <QUrl>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <memory>
+
+namespace ledravine {
+
+namespace {
+
+QByteArray formEncode(const QString& text)
+{
+    return QUrl::toPercentEncoding(text, QByteArrayLiteral(" ")).replace(' ', '+');
+}
+
+QString networkFailureText(const QNetworkReply& reply)
+{
+    const QString host = reply.url().host();
+    switch (reply.error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("Connexion refusée par %1.").arg(host);
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("Serveur introuvable : %1.").arg(host);
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("Le serveur %1 a fermé la connexion sans répondre.").arg(host);
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("Connexion sécurisée impossible avec %1.").arg(host);
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+        return QStringLiteral("Réseau indisponible.");
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        return QStringLiteral("Adresse de serveur invalide : %1").arg(reply.url().toString());
+    default:
+        return QStringLiteral("Erreur réseau avec %1 : %2").arg(host, reply.errorString());
+    }
+}
+
+}  // namespace
+
+QByteArray encodeQuery(const Query& pairs)
+{
+    QByteArray query;
+    for (const auto& [name, value] : pairs) {
+        if (!query.isEmpty())
+            query += '&';
+        query += formEncode(name);
+        if (!value.isEmpty())
+            query += '=' + formEncode(value);
+    }
+    return query;
+}
+
+QNetworkRequest bareRequest(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    return request;
+}
+
+QCoro::Task<HttpReply> exchange(QNetworkAccessManager& network, QNetworkRequest request, QByteArray verb,
+                                QByteArray body, std::chrono::milliseconds limit)
+{
+    if (!request.url().isValid() || request.url().host().isEmpty())
+        throw CashError(QStringLiteral("Adresse de serveur invalide : %1").arg(request.url().toString()),
+                        CashError::Kind::Network);
+
+    // A GET carries neither a body nor a length header.
+    QNetworkReply* started = verb == "GET" ? network.get(request) : network.sendCustomRequest(request, verb, body);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        started, [](QNetworkReply* finished) { finished->deleteLater(); });
+
+    bool timedOut = false;
+    QTimer limitTimer;
+    limitTimer.setSingleShot(true);
+    QObject::connect(&limitTimer, &QTimer::timeout, reply.get(), [&timedOut, &reply] {
+        timedOut = true;
+        reply->abort();
+    });
+    limitTimer.start(limit);
+
+    if (!reply->isFinished())
+        co_await qCoro(reply.get()).waitForFinished();
+    limitTimer.stop();
+
+    if (timedOut)
+        throw CashError(QStringLiteral("la requête a dépassé %1 s.").arg(limit.count() / 1000.0),
+                        CashError::Kind::Timeout);
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw CashError(networkFailureText(*reply), CashError::Kind::Network);
+    co_return HttpReply{status.toInt(), reply->readAll()};
+}
+
+}  // namespace ledravine

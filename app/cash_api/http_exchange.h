@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkRequest>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <utility>
+
+class QNetworkAccessManager;
+
+namespace ledravine {
+
+// Query pairs in the caller's order.
+using Query = QList<std::pair<QString, QString>>;
+
+struct HttpReply
+{
+    int status = 0;
+    QByteArray body;
+};
+
+// `pairs` written as an HTML form would: UTF-8 percent escapes, "+" for a
+// blank, a pair with an empty value as its name alone, pairs joined by "&".
+QByteArray encodeQuery(const Query& pairs);
+
+// A request to `url` that keeps no cookies, uses no cache and follows no
+// redirect: a 3xx is the server's answer like any other.
+QNetworkRequest bareRequest(const QUrl& url);
+
+// One exchange with no retry. Completes with the status and the raw body of
+// any HTTP answer (errors included); fails with a CashError of kind Network
+// (French text) when no answer came, or Timeout when `limit` passed first, in
+// which case a late answer is ignored.
+QCoro::Task<HttpReply> exchange(QNetworkAccessManager& network, QNetworkRequest request, QByteArray verb,
+                                QByteArray body, std::chrono::milliseconds limit);
+
+}  // namespace ledravine

@@ -1,0 +1,63 @@
+#include "cash_api/json.h"
+
+#include <cmath>
+
+namespace ledravine {
+
+QString textOf(const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+        return {};
+    case Json::value_t::string:
+        return QString::fromStdString(value.get_ref<const std::string&>());
+    default:
+        return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    }
+}
+
+const Json& valueAt(const Json& object, std::string_view key)
+{
+    static const Json absent;
+    if (!object.is_object())
+        return absent;
+    const auto found = object.find(key);
+    return found == object.end() ? absent : *found;
+}
+
+QString textAt(const Json& object, std::string_view key)
+{
+    return textOf(valueAt(object, key));
+}
+
+bool flagAt(const Json& object, std::string_view key)
+{
+    const Json& value = valueAt(object, key);
+    return value.is_boolean() && value.get<bool>();
+}
+
+qint64 integerOf(const Json& value, qint64 fallback)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        // Outside the 64-bit range the cut is undefined: treat as unreadable.
+        if (std::isfinite(number) && std::fabs(number) < 9.2e18)
+            return static_cast<qint64>(std::trunc(number));
+    }
+    return fallback;
+}
+
+qint64 integerAt(const Json& object, std::string_view key, qint64 fallback)
+{
+    return integerOf(valueAt(object, key), fallback);
+}
+
+Json jsonText(const QString& text)
+{
+    return Json(text.toStdString());
+}
+
+}  // namespace ledravine

@@ -1,0 +1,93 @@
+#include "shell/cash_app.h"
+
+#include "cash_api/cash_api.h"
+#include "shell/placeholder_screens.h"
+
+#include <QProgressBar>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace ledravine {
+
+CashAppState::CashAppState(CashApi& api, QObject* parent)
+    : QObject(parent)
+    , m_api(api)
+{
+}
+
+void CashAppState::start()
+{
+    m_loggedIn = !m_api.token().isEmpty();
+    m_restoring = false;
+    Q_EMIT changed();
+}
+
+void CashAppState::setLoggedIn(bool loggedIn)
+{
+    m_loggedIn = loggedIn;
+    Q_EMIT changed();
+}
+
+namespace {
+
+QWidget* progressPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* spinner = new QProgressBar;
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(160);
+    spinner->setAccessibleName(QStringLiteral("Chargement"));
+    layout->addStretch();
+    layout->addWidget(spinner, 0, Qt::AlignCenter);
+    layout->addStretch();
+    return page;
+}
+
+}  // namespace
+
+CashApp::CashApp(CashApi& api, QWidget* parent)
+    : CashApp(api, makeLoginScreen, makeHomeScreen, parent)
+{
+}
+
+CashApp::CashApp(CashApi& api, ScreenFactory loginScreen, ScreenFactory homeScreen, QWidget* parent)
+    : QWidget(parent)
+    , m_api(api)
+    , m_state(api)
+    , m_loginScreen(std::move(loginScreen))
+    , m_homeScreen(std::move(homeScreen))
+    , m_layout(new QStackedLayout(this))
+{
+    setAccessibleName(QStringLiteral("LEDRAVINE"));
+    connect(&m_state, &CashAppState::changed, this, &CashApp::redraw);
+    redraw();
+    // The session was read before the frame was built, so the real screen is
+    // chosen before the first paint.
+    m_state.start();
+}
+
+void CashApp::redraw()
+{
+    QWidget* next = nullptr;
+    if (m_state.restoring()) {
+        next = progressPage();
+    } else if (m_state.loggedIn()) {
+        next = m_homeScreen(m_api, [this] { m_state.setLoggedIn(false); });
+    } else {
+        next = m_loginScreen(m_api, [this] { m_state.setLoggedIn(true); });
+    }
+    QWidget* previous = m_screen;
+    m_screen = next;
+    m_layout->addWidget(next);
+    m_layout->setCurrentWidget(next);
+    if (previous) {
+        m_layout->removeWidget(previous);
+        // The callback that led here may still be running inside the old screen.
+        previous->deleteLater();
+    }
+}
+
+}  // namespace ledravine

@@ -1,0 +1,50 @@
+#include "shell/placeholder_screens.h"
+
+#include "cash_api/cash_api.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ledravine {
+
+QWidget* makeLoginScreen(CashApi& api, std::function<void()> onLoggedIn)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("loginScreen"));
+    auto* layout = new QVBoxLayout(page);
+    auto* title = new QLabel(QStringLiteral("Connexion — %1").arg(api.baseUrl()));
+    auto* enter = new QPushButton(QStringLiteral("Se connecter"));
+    enter->setAccessibleName(enter->text());
+    QObject::connect(enter, &QPushButton::clicked, page, [onLoggedIn] { onLoggedIn(); });
+    layout->addStretch();
+    layout->addWidget(title, 0, Qt::AlignCenter);
+    layout->addWidget(enter, 0, Qt::AlignCenter);
+    layout->addStretch();
+    return page;
+}
+
+QWidget* makeHomeScreen(CashApi& api, std::function<void()> onLogout)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("homeScreen"));
+    auto* layout = new QVBoxLayout(page);
+    auto* who = new QLabel(QStringLiteral("%1 • %2").arg(api.username(), api.company()));
+    auto* leave = new QPushButton(QStringLiteral("Se déconnecter"));
+    leave->setAccessibleName(leave->text());
+    QObject::connect(leave, &QPushButton::clicked, page, [&api, page, onLogout] {
+        QPointer<QWidget> guard(page);
+        QCoro::connect(api.logout(), page, [guard, onLogout] {
+            if (guard)
+                onLogout();
+        });
+    });
+    layout->addStretch();
+    layout->addWidget(who, 0, Qt::AlignCenter);
+    layout->addWidget(leave, 0, Qt::AlignCenter);
+    layout->addStretch();
+    return page;
+}
+
+}  // namespace ledravine

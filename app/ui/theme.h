@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QApplication;
+
+namespace ledravine::ui {
+
+// The four colours the whole look is derived from.
+namespace colors {
+inline const QColor navy{0x16, 0x32, 0x4A};     // seed, top-bar text and icons
+inline const QColor primary{0x2E, 0x96, 0xC7};  // blue
+inline const QColor secondary{0xFF, 0x7A, 0x59};  // coral
+inline const QColor surface{0xF8, 0xFC, 0xFF};  // page and top-bar background
+inline const QColor outline{0xC3, 0xCC, 0xD6};
+inline const QColor muted{0x5F, 0x6B, 0x78};   // secondary text
+inline const QColor error{0xC6, 0x28, 0x28};
+inline const QColor success{0x2E, 0x7D, 0x32};
+}  // namespace colors
+
+inline constexpr char kTitle[] = "LEDRAVINE";
+inline const QString kBodyFamily = QStringLiteral("Barlow");
+inline const QString kCondensedFamily = QStringLiteral("Barlow Condensed");
+inline const QString kIconFamily = QStringLiteral("Material Icons");
+
+// Registers the bundled fonts once; safe to call again.
+void loadBundledFonts();
+
+// Fonts, palette and style sheet of the whole application.
+void applyTheme(QApplication& application);
+
+// Bundled typefaces at a pixel size.
+QFont bodyFont(int pixelSize, QFont::Weight weight = QFont::Normal);
+QFont condensedFont(int pixelSize, QFont::Weight weight = QFont::Bold);
+QFont iconFont(int pixelSize);
+
+}  // namespace ledravine::ui

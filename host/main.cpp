@@ -1,0 +1,43 @@
+#include "host_window.h"
+
+#include <QApplication>
+#include <QLibrary>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+using StartFunction = QWidget* (*)();
+
+int fail(const QString& message)
+{
+    QTextStream(stderr) << "ledravine: " << message << '\n';
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("LEDRAVINE"));
+    QApplication::setApplicationName(QStringLiteral("ledravine"));
+    QApplication::setApplicationVersion(QStringLiteral("1.1.14+16"));
+
+    // The application lives in data/ beside the program, never on a search
+    // path, so no other library of the same name can be picked up.
+    QLibrary library(QApplication::applicationDirPath() + QStringLiteral("/data/app"));
+    if (!library.load())
+        return fail(QStringLiteral("cannot load the application: %1").arg(library.errorString()));
+    const auto start = reinterpret_cast<StartFunction>(library.resolve("ledravine_start"));
+    if (!start)
+        return fail(QStringLiteral("the application library has no entry point"));
+    QWidget* content = start();
+    if (!content)
+        return fail(QStringLiteral("the application could not start"));
+
+    ledravine::host::HostWindow window(content);
+    window.show();
+    return application.exec();
+}

@@ -1,0 +1,104 @@
+#include "cash_api/cash_api.h"
+#include "cash_api/preferences_store.h"
+#include "shell/cash_app.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "support/wait_for.h"
+
+using namespace ledravine;
+
+using StoredTexts = QList<std::pair<QString, QString>>;
+Q_DECLARE_METATYPE(StoredTexts)
+
+// The frame's choice between the login and home screens, and the switches
+// through the callbacks it hands to them.
+class TestCashApp final : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    int m_files = 0;
+
+    std::unique_ptr<CashApi> apiWith(const StoredTexts& texts)
+    {
+        auto store = std::make_shared<PreferencesStore>(m_folder.filePath(QStringLiteral("%1.ini").arg(++m_files)));
+        for (const auto& [key, value] : texts)
+            store->setText(key, value);
+        auto api = std::make_unique<CashApi>(CashApi::Options{QStringLiteral("https://cloud.example"), {}, store});
+        testsupport::waitFor(api->restore());
+        return api;
+    }
+
+    static CashApp::ScreenFactory namedScreen(const QString& name, std::function<void()>* leave)
+    {
+        return [name, leave](CashApi&, std::function<void()> callback) {
+            *leave = std::move(callback);
+            auto* screen = new QWidget;
+            screen->setObjectName(name);
+            return screen;
+        };
+    }
+
+private Q_SLOTS:
+    void screenChoice_data()
+    {
+        QTest::addColumn<StoredTexts>("stored");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("empty store") << StoredTexts{} << "login";
+        QTest::newRow("stored cloud token") << StoredTexts{{"ledravine_token", "plain"}} << "home";
+        QTest::newRow("bridge-only session")
+            << StoredTexts{{"ledravine_lan_base", "http://127.0.0.1:8120"}, {"ledravine_lan_token", "lan"}}
+            << "login";
+    }
+
+    void screenChoice()
+    {
+        QFETCH(StoredTexts, stored);
+        QFETCH(QString, screen);
+        const auto api = apiWith(stored);
+        std::function<void()> leaveLogin;
+        std::function<void()> leaveHome;
+        CashApp frame(*api, namedScreen(QStringLiteral("login"), &leaveLogin), namedScreen(QStringLiteral("home"), &leaveHome));
+        QVERIFY(!frame.state().restoring());
+        QCOMPARE(frame.currentScreen()->objectName(), screen);
+        QCOMPARE(frame.state().loggedIn(), screen == QLatin1String("home"));
+    }
+
+    void switchesThroughTheCallbacks()
+    {
+        const auto api = apiWith({});
+        std::function<void()> leaveLogin;
+        std::function<void()> leaveHome;
+        CashApp frame(*api, namedScreen(QStringLiteral("login"), &leaveLogin), namedScreen(QStringLiteral("home"), &leaveHome));
+        QPointer<QWidget> login = frame.currentScreen();
+        leaveLogin();
+        QCOMPARE(frame.currentScreen()->objectName(), QStringLiteral("home"));
+        QVERIFY(frame.state().loggedIn());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(login.isNull(), "the replaced screen is discarded");
+        leaveHome();
+        QCOMPARE(frame.currentScreen()->objectName(), QStringLiteral("login"));
+        QVERIFY(!frame.state().loggedIn());
+    }
+
+    void productHomeScreenLogsOut()
+    {
+        const auto api = apiWith({{"ledravine_token", "plain"}, {"ledravine_username", "awa"}});
+        CashApp frame(*api);
+        QCOMPARE(frame.currentScreen()->objectName(), QStringLiteral("homeScreen"));
+        auto* logout = frame.currentScreen()->findChild<QPushButton*>();
+        QVERIFY(logout);
+        QCOMPARE(logout->accessibleName(), QStringLiteral("Se déconnecter"));
+        logout->click();
+        QTRY_COMPARE(frame.currentScreen()->objectName(), QStringLiteral("loginScreen"));
+        QVERIFY(api->token().isEmpty());
+        QCOMPARE(api->username(), QStringLiteral("awa"));
+    }
+};
+
+QTEST_MAIN(TestCashApp)
+#include "test_cash_app.moc"
