@@ -2,8 +2,10 @@
 
 #include "cash_api/cash_error.h"
 #include "cash_api/preferences_store.h"
+#include "lan_discovery/lan_discovery.h"
 
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace ledravine {
@@ -40,6 +42,7 @@ CashApi::CashApi(Options options)
     : m_baseUrl(options.cloudBaseUrl)
     , m_cloudDefault(std::move(options.cloudBaseUrl))
     , m_limits(options.limits)
+    , m_discoveryScope(std::move(options.discoveryScope))
     , m_store(options.store ? std::move(options.store) : std::make_shared<PreferencesStore>())
     , m_network(new QNetworkAccessManager(this))
 {
@@ -88,6 +91,143 @@ QCoro::Task<> CashApi::clearLan()
     m_store->remove(Keys::lanToken);
     m_store->remove(Keys::lanLabel);
     co_return;
+}
+
+bool CashApi::isPrivateHttp(const QString& address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)
+        return false;
+    // The host as typed: QUrl would complete a short form such as "10.0.0"
+    // into a full address.
+    static const QRegularExpression authority(QStringLiteral("^[^:]+://(?:[^@/?#]*@)?([^:/?#]*)"));
+    const QString host = authority.match(address).captured(1).toLower();
+    if (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1"))
+        return true;
+    const QStringList parts = host.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    const auto number = [](const QString& part) {
+        bool ok = false;
+        const int value = part.toInt(&ok, 10);
+        return ok ? value : -1;
+    };
+    const int first = number(parts[0]);
+    const int second = number(parts[1]);
+    return first == 10 || (first == 192 && second == 168) || (first == 172 && second >= 16 && second <= 31);
+}
+
+QCoro::Task<JsonObject> CashApi::requestLogin(QString base, QString username, QString password,
+                                              std::chrono::milliseconds limit)
+{
+    QNetworkRequest request = bareRequest(QUrl(base + QStringLiteral("/api/v1/auth/login"), QUrl::StrictMode));
+    request.setRawHeader("Content-Type", "application/json; charset=utf-8");
+    const JsonObject body{{"username", username.trimmed().toStdString()}, {"password", password.toStdString()}};
+    const HttpReply reply = co_await exchange(*m_network, std::move(request), "POST",
+                                              QByteArray::fromStdString(body.dump()), limit);
+    co_return decode(reply.status, reply.body);
+}
+
+QCoro::Task<> CashApi::attachLan(LanBridge bridge, QString username, QString password)
+{
+    const JsonObject answer = co_await requestLogin(bridge.baseUrl, username, password, m_limits.bridgeLogin);
+    if (textAt(answer, "role") != QLatin1String("caisse"))
+        throw CashError(QStringLiteral("Le pont local a répondu avec un compte non caisse."));
+    m_lanBaseUrl = bridge.baseUrl;
+    m_lanToken = textAt(answer, "token");
+    m_lanActive = !m_lanToken.isEmpty();
+    m_lanLabel = bridge.company.isEmpty() ? bridge.baseUrl : bridge.company;
+    if (!bridge.server.isEmpty())
+        m_lanLabel += QStringLiteral(" · ") + bridge.server;
+    m_store->setText(Keys::lanBase, m_lanBaseUrl);
+    m_store->setSecret(Keys::lanToken, m_lanToken);
+    m_store->setText(Keys::lanLabel, m_lanLabel);
+}
+
+QCoro::Task<std::optional<LanBridge>> CashApi::login(QString address, QString username, QString password,
+                                                     std::optional<LanBridge> chosen)
+{
+    QString normalized = address.trimmed();
+    while (normalized.endsWith(QLatin1Char('/')))
+        normalized.chop(1);
+    const bool typedBridge = isPrivateHttp(normalized);
+    if (!normalized.startsWith(QLatin1String("https://")) && !typedBridge)
+        throw CashError(QStringLiteral("Utilisez une adresse HTTPS, ou un pont local détecté."));
+    const QString typedName = username.trimmed();
+
+    // Bridge phase: every failure here only means "no bridge".
+    m_baseUrl = typedBridge ? m_cloudDefault : normalized;
+    std::optional<LanBridge> attached;
+    try {
+        // Credentials only go to a bridge the user chose or that answered the
+        // health check as one: discovery confirms every candidate it returns.
+        QList<LanBridge> candidates;
+        if (chosen)
+            candidates.append(*chosen);
+        else
+            candidates = co_await LanDiscovery(m_discoveryScope).discover();
+        for (const LanBridge& candidate : candidates) {
+            if (!candidate.cashReady)
+                continue;
+            try {
+                co_await attachLan(candidate, typedName, password);
+                attached = candidate;
+                break;
+            } catch (const std::exception&) {
+                // Refused or unreachable: try the next bridge.
+            }
+        }
+        if (!attached && typedBridge) {
+            const LanBridge typed{normalized, QString(), QString(), true};
+            co_await attachLan(typed, typedName, password);
+            attached = typed;
+        }
+    } catch (const std::exception&) {
+        attached.reset();
+    }
+    if (!attached)
+        co_await clearLan();
+
+    // Cloud phase.
+    std::exception_ptr cloudFailure;
+    JsonObject answer;
+    try {
+        answer = co_await requestLogin(m_baseUrl, typedName, password, m_limits.cloudLogin);
+    } catch (const std::exception&) {
+        cloudFailure = std::current_exception();
+    }
+    const bool cloudIsCashier = !cloudFailure && textAt(answer, "role") == QLatin1String("caisse");
+    if (!attached && cloudFailure)
+        std::rethrow_exception(cloudFailure);
+    if (!attached && !cloudIsCashier)
+        throw CashError(QStringLiteral("Ce compte est réservé au magasinier. Activez un compte LEDRAVINE dans le bridge."));
+
+    if (cloudIsCashier) {
+        m_token = textAt(answer, "token");
+        const Json& name = valueAt(answer, "username");
+        m_username = name.is_null() ? typedName : textOf(name);
+        m_company = textAt(answer, "company");
+        m_accountOwner = flagAt(answer, "account_owner");
+        m_canEditMovements = m_accountOwner || flagAt(answer, "can_edit_cash_movements");
+    } else {
+        // Bridge only: the cloud refused the role or could not be reached.
+        // The token and company of the previous session stay as they were.
+        if (cloudFailure) {
+            m_username = typedName;
+            m_accountOwner = true;
+        }
+        if (m_username.isEmpty())
+            m_username = typedName;
+        m_canEditMovements = true;
+    }
+
+    m_store->setText(Keys::base, m_baseUrl);
+    m_store->setSecret(Keys::token, m_token);
+    m_store->setText(Keys::username, m_username);
+    m_store->setText(Keys::company, m_company);
+    m_store->setFlag(Keys::owner, m_accountOwner);
+    m_store->setFlag(Keys::canEdit, m_canEditMovements);
+    co_return attached;
 }
 
 QCoro::Task<JsonObject> CashApi::refreshSageCompany()

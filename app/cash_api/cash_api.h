@@ -2,6 +2,8 @@
 
 #include "cash_api/http_exchange.h"
 #include "cash_api/json.h"
+#include "lan_discovery/discovery_scope.h"
+#include "lan_discovery/lan_bridge.h"
 
 #include <QObject>
 #include <QString>
@@ -10,6 +12,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 
@@ -45,6 +48,8 @@ public:
         RequestLimits limits;
         // Null: the user's own preferences store.
         std::shared_ptr<PreferencesStore> store;
+        // Where the login looks for bridges when none was chosen.
+        DiscoveryScope discoveryScope = DiscoveryScope::forBuild();
     };
 
     CashApi();
@@ -65,6 +70,7 @@ public:
     const JsonObject& companyInfo() const { return m_companyInfo; }
     const QString& cloudDefault() const { return m_cloudDefault; }
     const RequestLimits& limits() const { return m_limits; }
+    const DiscoveryScope& discoveryScope() const { return m_discoveryScope; }
 
     // The movements list reports the last closed day; a non-empty value
     // replaces the session's, an empty one leaves it.
@@ -79,6 +85,23 @@ public:
 
     // Forgets the attached bridge, in memory and in the store.
     QCoro::Task<> clearLan();
+
+    // Opens a session from what the login screen holds: attaches a bridge
+    // (`chosen`, else the cash-ready ones a discovery finds, else the typed
+    // address when it is a private http one) and logs in to the cloud, then
+    // stores the session. Completes with the attached bridge (none: cloud
+    // only); fails with the message for the login screen, leaving the stored
+    // session keys as they were.
+    QCoro::Task<std::optional<LanBridge>> login(QString address, QString username, QString password,
+                                                std::optional<LanBridge> chosen = std::nullopt);
+
+    // Logs in to one bridge and keeps it. Fails when the bridge refuses or
+    // answers for an account that is not a cashier's; nothing changes then.
+    QCoro::Task<> attachLan(LanBridge bridge, QString username, QString password);
+
+    // A plain-http address on the local network (localhost, 127.0.0.1,
+    // 10.x, 172.16-31.x, 192.168.x): the address of a bridge.
+    static bool isPrivateHttp(const QString& address);
 
     // GET "/api/v1/caisse/meta": updates the company block, the correction
     // right and the locked day, and returns the answer unchanged. Fails like
@@ -101,6 +124,8 @@ private:
     static JsonObject decode(int status, const QByteArray& body);
     bool preferLan(const QString& path) const;
     static bool lanJournalOnly(const QString& path);
+    QCoro::Task<JsonObject> requestLogin(QString base, QString username, QString password,
+                                         std::chrono::milliseconds limit);
     QCoro::Task<HttpReply> send(QString base, QString path, QByteArray query, QString bearer, QByteArray verb,
                                 QByteArray body, std::chrono::milliseconds limit);
 
@@ -119,6 +144,7 @@ private:
 
     QString m_cloudDefault;
     RequestLimits m_limits;
+    DiscoveryScope m_discoveryScope;
     std::shared_ptr<PreferencesStore> m_store;
     QNetworkAccessManager* m_network;
 };
