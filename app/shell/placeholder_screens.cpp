@@ -1,6 +1,7 @@
 #include "shell/placeholder_screens.h"
 
 #include "cash_api/cash_api.h"
+#include "shell/login_page.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -11,18 +12,7 @@ namespace ledravine {
 
 QWidget* makeLoginScreen(CashApi& api, std::function<void()> onLoggedIn)
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("loginScreen"));
-    auto* layout = new QVBoxLayout(page);
-    auto* title = new QLabel(QStringLiteral("Connexion — %1").arg(api.baseUrl()));
-    auto* enter = new QPushButton(QStringLiteral("Se connecter"));
-    enter->setAccessibleName(enter->text());
-    QObject::connect(enter, &QPushButton::clicked, page, [onLoggedIn] { onLoggedIn(); });
-    layout->addStretch();
-    layout->addWidget(title, 0, Qt::AlignCenter);
-    layout->addWidget(enter, 0, Qt::AlignCenter);
-    layout->addStretch();
-    return page;
+    return new LoginPage(api, std::move(onLoggedIn));
 }
 
 QWidget* makeHomeScreen(CashApi& api, std::function<void()> onLogout)
