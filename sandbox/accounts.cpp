@@ -1,0 +1,223 @@
+#include "accounts.h"
+
+#include "api_error.h"
+#include "body_fields.h"
+#include "calendar.h"
+#include "credentials.h"
+#include "database.h"
+
+#include <optional>
+
+namespace ledravine::sandbox {
+
+namespace {
+
+constexpr std::size_t minPasswordLength = 8;
+constexpr std::size_t maxPasswordLength = 256;
+
+struct StoredAccount {
+    std::string hash;
+    std::string role;
+    bool owner;
+    bool canEdit;
+    bool active;
+};
+
+std::optional<StoredAccount> findAccount(Database& db, const std::string& username)
+{
+    auto row =
+        db.query("SELECT password_hash, role, owner, can_edit, active FROM accounts WHERE username = ?", username);
+    if (!row.step())
+        return std::nullopt;
+    return StoredAccount{row.text(0), row.text(1), row.integer(2) != 0, row.integer(3) != 0, row.integer(4) != 0};
+}
+
+// Names end up as one segment of an address: keep them to characters that need
+// no escaping anywhere.
+bool isUsableName(std::string_view name)
+{
+    if (name.size() < 2 || name.size() > 64)
+        return false;
+    for (const char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'
+            || c == '_' || c == '-' || c == '@';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+void checkPassword(const std::string& password)
+{
+    if (password.size() < minPasswordLength)
+        throw ApiError(422, "Le mot de passe doit contenir au moins 8 caractères.");
+}
+
+}  // namespace
+
+Json Accounts::login(const Json& body, const std::string& company)
+{
+    const BodyFields fields(body);
+    const std::string username = trimmed(fields.text("username", 64));
+    const std::string password = fields.text("password", maxPasswordLength);
+    if (username.empty() || password.empty())
+        throw ApiError(422, "Identifiant et mot de passe obligatoires.");
+
+    std::optional<StoredAccount> account;
+    {
+        auto lock = m_db.lock();
+        account = findAccount(m_db, username);
+    }
+    // The slow check runs outside the lock so that one login does not hold up
+    // every other request.
+    bool valid = false;
+    if (account)
+        valid = Credentials::verifyPassword(password, account->hash);
+    else
+        Credentials::verifyAgainstNothing(password);
+    if (!valid)
+        throw ApiError(401, "Identifiant ou mot de passe incorrect.");
+    if (!account->active)
+        throw ApiError(403, "Ce compte est désactivé. Contactez le responsable de la caisse.");
+
+    Json answer{{"role", account->role},
+                {"username", username},
+                {"company", company},
+                {"account_owner", account->owner},
+                {"can_edit_cash_movements", account->owner || account->canEdit}};
+    // Only cash accounts have anything to do on this server: others get their
+    // role so the client can explain, but no session.
+    if (account->role != cashRole) {
+        answer["token"] = nullptr;
+        return answer;
+    }
+    const std::string token = Credentials::newToken();
+    auto lock = m_db.lock();
+    m_db.run("INSERT INTO tokens(digest, username, created_at) VALUES (?, ?, ?)", Credentials::tokenDigest(token),
+             username, timestamp());
+    answer["token"] = token;
+    return answer;
+}
+
+Caller Accounts::authenticate(std::string_view authorization)
+{
+    constexpr std::string_view scheme = "Bearer ";
+    if (authorization.substr(0, scheme.size()) != scheme || authorization.size() == scheme.size())
+        throw ApiError(401, "Authentification requise : connectez-vous.");
+    const std::string digest = Credentials::tokenDigest(trimmed(authorization.substr(scheme.size())));
+
+    auto lock = m_db.lock();
+    auto row =
+        m_db.query("SELECT a.username, a.owner, a.can_edit FROM tokens t JOIN accounts a ON a.username = t.username "
+                   "WHERE t.digest = ? AND a.active = 1 AND a.role = ?",
+                   digest, cashRole);
+    if (!row.step())
+        throw ApiError(401, "Session expirée ou invalide. Reconnectez-vous.");
+    const bool owner = row.integer(1) != 0;
+    return Caller{row.text(0), owner, owner || row.integer(2) != 0};
+}
+
+void Accounts::requireOwner(const Caller& caller) const
+{
+    if (!caller.owner)
+        throw ApiError(403, "Seul le propriétaire du compte peut gérer les caissiers.");
+}
+
+Json Accounts::cashierJson(const std::string& username)
+{
+    auto row = m_db.query("SELECT username, active, can_edit FROM accounts WHERE username = ?", username);
+    row.step();
+    return Json{
+        {"username", row.text(0)}, {"active", row.integer(1) != 0}, {"can_edit_cash_movements", row.integer(2) != 0}};
+}
+
+Json Accounts::listCashiers(const Caller& caller)
+{
+    requireOwner(caller);
+    auto lock = m_db.lock();
+    auto rows = m_db.query(
+        "SELECT username, active, can_edit FROM accounts WHERE role = ? AND owner = 0 ORDER BY username", cashRole);
+    Json items = Json::array();
+    while (rows.step()) {
+        items.push_back(Json{{"username", rows.text(0)},
+                             {"active", rows.integer(1) != 0},
+                             {"can_edit_cash_movements", rows.integer(2) != 0}});
+    }
+    return Json{{"items", items}};
+}
+
+Json Accounts::createCashier(const Caller& caller, const Json& body)
+{
+    requireOwner(caller);
+    const BodyFields fields(body);
+    const std::string username = trimmed(fields.text("username", 256));
+    const std::string password = fields.text("password", maxPasswordLength);
+    const bool canEdit = fields.flag("can_edit_cash_movements").value_or(false);
+    if (!isUsableName(username)) {
+        throw ApiError(422,
+                       "Identifiant invalide : 2 à 64 caractères parmi lettres, chiffres, point, tiret, "
+                       "soulignement et @.");
+    }
+    checkPassword(password);
+    const std::string hash = Credentials::hashPassword(password);
+
+    auto lock = m_db.lock();
+    if (findAccount(m_db, username))
+        throw ApiError(409, "Le compte « " + username + " » existe déjà.");
+    m_db.run("INSERT INTO accounts(username, password_hash, role, owner, can_edit, active, created_at) "
+             "VALUES (?, ?, ?, 0, ?, 1, ?)",
+             username, hash, cashRole, canEdit, timestamp());
+    return Json{{"item", cashierJson(username)}};
+}
+
+Json Accounts::updateCashier(const Caller& caller, const std::string& username, const Json& body)
+{
+    requireOwner(caller);
+    const BodyFields fields(body);
+    const std::optional<std::string> password = fields.textOrNull("password", maxPasswordLength);
+    const std::optional<bool> active = fields.flag("active");
+    const std::optional<bool> canEdit = fields.flag("can_edit_cash_movements");
+    if (!password && !active && !canEdit)
+        throw ApiError(422, "Aucune modification demandée.");
+    if (password)
+        checkPassword(*password);
+    const std::string hash = password ? Credentials::hashPassword(*password) : std::string();
+
+    auto lock = m_db.lock();
+    const auto account = findAccount(m_db, username);
+    if (!account || account->role != cashRole || account->owner)
+        throw ApiError(404, "Compte caissier introuvable.");
+    Transaction unit(m_db);
+    if (password)
+        m_db.run("UPDATE accounts SET password_hash = ? WHERE username = ?", hash, username);
+    if (active)
+        m_db.run("UPDATE accounts SET active = ? WHERE username = ?", *active, username);
+    if (canEdit)
+        m_db.run("UPDATE accounts SET can_edit = ? WHERE username = ?", *canEdit, username);
+    if (password || (active && !*active))
+        m_db.run("DELETE FROM tokens WHERE username = ?", username);
+    unit.commit();
+    return Json{{"item", cashierJson(username)}};
+}
+
+void Accounts::addAccount(const std::string& username, std::string_view password, std::string_view role, bool owner,
+                          bool canEdit, bool active)
+{
+    const std::string hash = Credentials::hashPassword(password);
+    auto lock = m_db.lock();
+    m_db.run("INSERT INTO accounts(username, password_hash, role, owner, can_edit, active, created_at) "
+             "VALUES (?, ?, ?, ?, ?, ?, ?)",
+             username, hash, role, owner, canEdit, active, timestamp());
+}
+
+bool Accounts::passwordMatches(const std::string& username, std::string_view password)
+{
+    std::optional<StoredAccount> account;
+    {
+        auto lock = m_db.lock();
+        account = findAccount(m_db, username);
+    }
+    return account && Credentials::verifyPassword(password, account->hash);
+}
+
+}  // namespace ledravine::sandbox

@@ -1,0 +1,228 @@
+#include "cash_schema.h"
+
+#include "database.h"
+
+#include <string>
+
+namespace ledravine::sandbox {
+
+namespace {
+
+// The signed effect of a movement row on the cash drawer: only cash counts, an
+// entry adds, an exit takes away, a cancelled movement counts for nothing.
+#define CASH_EFFECT(row)                                                                                               \
+    "CASE WHEN " row ".method = 'especes' AND " row ".voided = 0 THEN CASE WHEN " row                                  \
+    ".kind IN ('versement', 'fonds') THEN " row ".amount_cents ELSE -" row ".amount_cents END "                        \
+    "ELSE 0 END"
+
+constexpr const char* schema = R"sql(
+CREATE TABLE IF NOT EXISTS settings (
+    key TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS accounts (
+    username TEXT PRIMARY KEY,
+    password_hash TEXT NOT NULL,
+    role TEXT NOT NULL,
+    owner INTEGER NOT NULL DEFAULT 0,
+    can_edit INTEGER NOT NULL DEFAULT 0,
+    active INTEGER NOT NULL DEFAULT 1,
+    created_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS tokens (
+    digest TEXT PRIMARY KEY,
+    username TEXT NOT NULL REFERENCES accounts(username),
+    created_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS tokens_by_user ON tokens(username);
+
+CREATE TABLE IF NOT EXISTS clients (
+    code TEXT PRIMARY KEY,
+    name TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS clients_by_name ON clients(name);
+
+-- Sage's documents as the bridge last read them. sage_settled_cents is what Sage
+-- itself shows as paid; the reconciled, unreconciled, remaining and status
+-- columns are derived from the payments and kept up to date with them.
+CREATE TABLE IF NOT EXISTS documents (
+    doc_key TEXT PRIMARY KEY,
+    type_doc INTEGER NOT NULL,
+    piece TEXT NOT NULL,
+    client_code TEXT NOT NULL REFERENCES clients(code),
+    client_name TEXT NOT NULL,
+    date_doc TEXT NOT NULL,
+    reference TEXT NOT NULL DEFAULT '',
+    amount_source TEXT NOT NULL,
+    net_cents INTEGER NOT NULL,
+    sage_settled_cents INTEGER NOT NULL DEFAULT 0,
+    reconciled_cents INTEGER NOT NULL DEFAULT 0,
+    unreconciled_cents INTEGER NOT NULL DEFAULT 0,
+    remaining_cents INTEGER NOT NULL DEFAULT 0,
+    status TEXT NOT NULL DEFAULT 'non_soldee'
+);
+CREATE INDEX IF NOT EXISTS documents_by_date ON documents(date_doc, doc_key);
+CREATE INDEX IF NOT EXISTS documents_by_status ON documents(status, date_doc, doc_key);
+CREATE INDEX IF NOT EXISTS documents_by_type ON documents(type_doc, date_doc, doc_key);
+CREATE INDEX IF NOT EXISTS documents_by_client ON documents(client_code, date_doc);
+CREATE INDEX IF NOT EXISTS documents_by_piece ON documents(piece);
+CREATE INDEX IF NOT EXISTS documents_invoice_totals ON documents(type_doc, date_doc, status, remaining_cents);
+
+-- Substring search over the four texts a cashier may type, without reading every
+-- document: a trigram index kept in step with the documents table.
+CREATE VIRTUAL TABLE IF NOT EXISTS documents_search USING fts5(
+    piece, client_code, client_name, reference,
+    content = 'documents', tokenize = 'trigram'
+);
+CREATE TRIGGER IF NOT EXISTS documents_inserted AFTER INSERT ON documents BEGIN
+    INSERT INTO documents_search(rowid, piece, client_code, client_name, reference)
+        VALUES (NEW.rowid, NEW.piece, NEW.client_code, NEW.client_name, NEW.reference);
+END;
+CREATE TRIGGER IF NOT EXISTS documents_renamed
+AFTER UPDATE OF piece, client_code, client_name, reference ON documents BEGIN
+    INSERT INTO documents_search(documents_search, rowid, piece, client_code, client_name, reference)
+        VALUES ('delete', OLD.rowid, OLD.piece, OLD.client_code, OLD.client_name, OLD.reference);
+    INSERT INTO documents_search(rowid, piece, client_code, client_name, reference)
+        VALUES (NEW.rowid, NEW.piece, NEW.client_code, NEW.client_name, NEW.reference);
+END;
+CREATE TRIGGER IF NOT EXISTS documents_deleted AFTER DELETE ON documents BEGIN
+    INSERT INTO documents_search(documents_search, rowid, piece, client_code, client_name, reference)
+        VALUES ('delete', OLD.rowid, OLD.piece, OLD.client_code, OLD.client_name, OLD.reference);
+END;
+
+CREATE TABLE IF NOT EXISTS document_links (
+    source_doc_key TEXT NOT NULL REFERENCES documents(doc_key),
+    target_doc_key TEXT NOT NULL REFERENCES documents(doc_key),
+    PRIMARY KEY (source_doc_key, target_doc_key)
+);
+CREATE INDEX IF NOT EXISTS document_links_by_target ON document_links(target_doc_key);
+
+CREATE TABLE IF NOT EXISTS movements (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    request_id TEXT NOT NULL UNIQUE,
+    kind TEXT NOT NULL,
+    operation_day TEXT NOT NULL,
+    amount_cents INTEGER NOT NULL,
+    method TEXT NOT NULL,
+    mode TEXT NOT NULL DEFAULT 'partiel',
+    label TEXT NOT NULL DEFAULT '',
+    client_code TEXT NOT NULL DEFAULT '',
+    doc_key TEXT NOT NULL DEFAULT '',
+    category TEXT NOT NULL DEFAULT '',
+    payee TEXT NOT NULL DEFAULT '',
+    external_ref TEXT NOT NULL DEFAULT '',
+    note TEXT NOT NULL DEFAULT '',
+    voided INTEGER NOT NULL DEFAULT 0,
+    void_reason TEXT NOT NULL DEFAULT '',
+    voided_by TEXT NOT NULL DEFAULT '',
+    voided_at TEXT NOT NULL DEFAULT '',
+    reconciled INTEGER NOT NULL DEFAULT 0,
+    reconciled_by TEXT NOT NULL DEFAULT '',
+    reconciled_at TEXT NOT NULL DEFAULT '',
+    revision INTEGER NOT NULL DEFAULT 0,
+    author TEXT NOT NULL,
+    created_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS movements_by_day ON movements(operation_day, id);
+CREATE INDEX IF NOT EXISTS movements_by_kind ON movements(kind, operation_day, id);
+CREATE INDEX IF NOT EXISTS movements_by_doc ON movements(doc_key, id);
+CREATE INDEX IF NOT EXISTS movements_by_client ON movements(client_code, id);
+
+-- Per-day figures kept by triggers, so that totals and balances never need to
+-- read every movement of a long period.
+CREATE TABLE IF NOT EXISTS day_counts (
+    day TEXT NOT NULL,
+    kind TEXT NOT NULL,
+    n INTEGER NOT NULL,
+    PRIMARY KEY (day, kind)
+) WITHOUT ROWID;
+
+CREATE TABLE IF NOT EXISTS day_cash (
+    day TEXT PRIMARY KEY,
+    net_cents INTEGER NOT NULL
+) WITHOUT ROWID;
+
+CREATE TRIGGER IF NOT EXISTS movements_inserted AFTER INSERT ON movements BEGIN
+    INSERT INTO day_counts(day, kind, n) VALUES (NEW.operation_day, NEW.kind, 1)
+        ON CONFLICT(day, kind) DO UPDATE SET n = n + 1;
+    INSERT INTO day_cash(day, net_cents) VALUES (NEW.operation_day, )sql" CASH_EFFECT("NEW") R"sql()
+        ON CONFLICT(day) DO UPDATE SET net_cents = net_cents + excluded.net_cents;
+END;
+
+CREATE TRIGGER IF NOT EXISTS movements_updated
+AFTER UPDATE OF kind, operation_day, amount_cents, method, voided ON movements BEGIN
+    UPDATE day_counts SET n = n - 1 WHERE day = OLD.operation_day AND kind = OLD.kind;
+    INSERT INTO day_counts(day, kind, n) VALUES (NEW.operation_day, NEW.kind, 1)
+        ON CONFLICT(day, kind) DO UPDATE SET n = n + 1;
+    UPDATE day_cash SET net_cents = net_cents - ()sql" CASH_EFFECT("OLD") R"sql() WHERE day = OLD.operation_day;
+    INSERT INTO day_cash(day, net_cents) VALUES (NEW.operation_day, )sql" CASH_EFFECT("NEW") R"sql()
+        ON CONFLICT(day) DO UPDATE SET net_cents = net_cents + excluded.net_cents;
+END;
+
+CREATE TABLE IF NOT EXISTS closings (
+    day TEXT PRIMARY KEY,
+    expected_cents INTEGER NOT NULL,
+    counted_cents INTEGER NOT NULL,
+    difference_cents INTEGER NOT NULL,
+    author TEXT NOT NULL,
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS allocations (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    movement_id INTEGER NOT NULL REFERENCES movements(id),
+    old_doc_key TEXT NOT NULL,
+    new_doc_key TEXT NOT NULL,
+    author TEXT NOT NULL,
+    created_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS allocations_by_movement ON allocations(movement_id, id);
+
+CREATE TABLE IF NOT EXISTS corrections (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    movement_id INTEGER NOT NULL REFERENCES movements(id),
+    revision INTEGER NOT NULL,
+    author TEXT NOT NULL,
+    created_at TEXT NOT NULL,
+    reason TEXT NOT NULL,
+    old_values TEXT NOT NULL,
+    new_values TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS corrections_by_movement ON corrections(movement_id, id);
+
+CREATE TABLE IF NOT EXISTS sync_requests (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    requested_by TEXT NOT NULL,
+    created_at TEXT NOT NULL,
+    ready_at_ms INTEGER NOT NULL,
+    ready_at TEXT NOT NULL
+);
+)sql";
+
+#undef CASH_EFFECT
+
+}  // namespace
+
+void ensureSchema(Database& db)
+{
+    constexpr std::int64_t version = 1;
+    Transaction unit(db);
+    db.exec(schema);
+    // A database made by an earlier build has documents the search index has
+    // never seen.
+    if (db.scalar(0, "PRAGMA user_version") < version) {
+        db.exec("INSERT INTO documents_search(documents_search) VALUES ('rebuild')");
+        db.exec("PRAGMA user_version = " + std::to_string(version));
+    }
+    unit.commit();
+}
+
+bool isUnseeded(Database& db)
+{
+    return db.scalar(0, "SELECT COUNT(*) FROM accounts") == 0;
+}
+
+}  // namespace ledravine::sandbox

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "json.h"
+#include "test_hooks.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace ledravine::sandbox {
+
+struct Caller;
+struct SandboxServices;
+
+// The HTTP face of the sandbox: every request of the cash interface, /health,
+// and the test hooks when enabled. Every reply is JSON; every refusal carries a
+// French "detail"; no request, however malformed, stops the server.
+class SandboxServer final {
+public:
+    struct Options {
+        bool testHooks = false;
+        // One line per request on stderr (method, path, status; never a body).
+        bool logRequests = true;
+    };
+
+    SandboxServer(SandboxServices& services, Options options);
+    ~SandboxServer();
+    SandboxServer(const SandboxServer&) = delete;
+    SandboxServer& operator=(const SandboxServer&) = delete;
+
+    // Binds host:port (port 0: a free one); returns the port bound. Throws
+    // std::runtime_error when the address cannot be bound.
+    int bind(const std::string& host, int port);
+    // Serves until stop() is called from another thread.
+    void run();
+    void stop();
+
+    // Bodies above this size are refused with 413.
+    static constexpr std::size_t maxBodyBytes = 256 * 1024;
+
+private:
+    struct Reply {
+        int status = 200;
+        Json body;
+    };
+    using Handler = std::function<Reply(const httplib::Request&)>;
+    using GetHandler = std::function<Json(const Caller&, const httplib::Request&)>;
+    using PostHandler = std::function<Reply(const Caller&, const Json&, const httplib::Request&)>;
+
+    void routes();
+    void get(const std::string& pattern, Handler handler);
+    void post(const std::string& pattern, Handler handler);
+    // A route that needs a session and runs under the database lock.
+    void cashGet(const std::string& pattern, GetHandler handler);
+    void cashPost(const std::string& pattern, PostHandler handler);
+    void serve(const httplib::Request& request, httplib::Response& response, const Handler& handler);
+    Caller caller(const httplib::Request& request);
+
+    SandboxServices& m_services;
+    Options m_options;
+    TestHooks m_hooks;
+    std::unique_ptr<httplib::Server> m_http;
+};
+
+}  // namespace ledravine::sandbox

@@ -1,0 +1,140 @@
+#include "sandbox_process.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+#include <signal.h>
+#include <sys/prctl.h>
+
+namespace ledravine {
+
+SandboxProcess::SandboxProcess() : SandboxProcess(Options{})
+{
+}
+
+SandboxProcess::SandboxProcess(Options options) : m_options(std::move(options))
+{
+}
+
+SandboxProcess::~SandboxProcess()
+{
+    kill();
+}
+
+QString SandboxProcess::binaryPath()
+{
+    return QStringLiteral(LEDRAVINE_SANDBOX_BINARY);
+}
+
+QString SandboxProcess::databasePath() const
+{
+    return m_folder.filePath(QStringLiteral("sandbox.db"));
+}
+
+QUrl SandboxProcess::baseUrl() const
+{
+    return m_port == 0 ? QUrl() : QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+}
+
+bool SandboxProcess::start(int timeoutMs)
+{
+    kill();
+    if (!m_folder.isValid()) {
+        m_error = QStringLiteral("no temporary folder: %1").arg(m_folder.errorString());
+        return false;
+    }
+    QStringList arguments{QStringLiteral("--host"),
+                          QStringLiteral("127.0.0.1"),
+                          QStringLiteral("--port"),
+                          QStringLiteral("0"),
+                          QStringLiteral("--udp-port"),
+                          QString::number(m_options.udpPort),
+                          QStringLiteral("--db"),
+                          databasePath(),
+                          QStringLiteral("--sync-delay-ms"),
+                          QString::number(m_options.syncDelayMs),
+                          QStringLiteral("--demo-password"),
+                          demoPassword(),
+                          QStringLiteral("--quiet")};
+    if (!m_options.seed.isEmpty())
+        arguments << QStringLiteral("--seed") << m_options.seed;
+    if (m_options.testHooks)
+        arguments << QStringLiteral("--test-hooks");
+    arguments << m_options.extraArguments;
+
+    m_process = std::make_unique<QProcess>();
+    // The server's own complaints land in the test log.
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that crashes never reaches the destructor: the server must not
+    // outlive it, holding a port and the test runner's output pipe.
+    m_process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    m_process->start(binaryPath(), arguments);
+    if (!m_process->waitForStarted(timeoutMs)) {
+        m_error = QStringLiteral("cannot start %1: %2").arg(binaryPath(), m_process->errorString());
+        return false;
+    }
+
+    static const QRegularExpression listening(QStringLiteral("^listening on http://[^:]+:(\\d+)\\s*$"));
+    const QDeadlineTimer deadline(timeoutMs);
+    QString seen;
+    while (!deadline.hasExpired()) {
+        while (m_process->canReadLine()) {
+            const QString line = QString::fromUtf8(m_process->readLine());
+            seen += line;
+            const auto match = listening.match(line);
+            if (match.hasMatch()) {
+                m_port = static_cast<quint16>(match.captured(1).toUInt());
+                return true;
+            }
+        }
+        if (m_process->state() != QProcess::Running) {
+            m_error = QStringLiteral("the sandbox stopped before listening:\n%1").arg(seen);
+            return false;
+        }
+        m_process->waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+    }
+    m_error = QStringLiteral("the sandbox did not announce its address in time:\n%1").arg(seen);
+    return false;
+}
+
+void SandboxProcess::kill()
+{
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished(10000);
+    }
+    m_process.reset();
+    m_port = 0;
+}
+
+bool SandboxProcess::restart(int timeoutMs)
+{
+    kill();
+    return start(timeoutMs);
+}
+
+QString SandboxProcess::login(const QString& username, const QString& password) const
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(baseUrl().resolved(QUrl(QStringLiteral("/api/v1/auth/login"))));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
+    request.setTransferTimeout(30000);
+    const QJsonObject body{{QStringLiteral("username"), username}, {QStringLiteral("password"), password}};
+    QNetworkReply* reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return answer.value(QStringLiteral("token")).toString();
+}
+
+}  // namespace ledravine
