@@ -8,9 +8,9 @@ namespace ledravine::ui {
 
 FlowLayout::FlowLayout(QWidget* parent, int spacing)
     : QLayout(parent)
-    , m_spacing(spacing)
 {
     setContentsMargins(0, 0, 0, 0);
+    setSpacing(spacing);
 }
 
 FlowLayout::~FlowLayout()
@@ -22,6 +22,7 @@ FlowLayout::~FlowLayout()
 void FlowLayout::addItem(QLayoutItem* item)
 {
     m_items.append(item);
+    invalidate();
 }
 
 int FlowLayout::count() const
@@ -31,12 +32,26 @@ int FlowLayout::count() const
 
 QLayoutItem* FlowLayout::itemAt(int index) const
 {
-    return m_items.value(index);
+    return index >= 0 && index < count() ? m_items.at(index) : nullptr;
 }
 
 QLayoutItem* FlowLayout::takeAt(int index)
 {
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    if (index < 0 || index >= count())
+        return nullptr;
+    QLayoutItem* item = m_items.takeAt(index);
+    invalidate();
+    return item;
+}
+
+Qt::Orientations FlowLayout::expandingDirections() const
+{
+    return {};
+}
+
+bool FlowLayout::hasHeightForWidth() const
+{
+    return true;
 }
 
 int FlowLayout::heightForWidth(int width) const
@@ -44,16 +59,36 @@ int FlowLayout::heightForWidth(int width) const
     return arrange(QRect(0, 0, width, 0), false);
 }
 
+int FlowLayout::gap() const
+{
+    return std::max(0, spacing());
+}
+
 QSize FlowLayout::sizeHint() const
 {
-    return minimumSize();
+    int width = 0;
+    int height = 0;
+    int shown = 0;
+    for (const QLayoutItem* item : m_items) {
+        if (item->isEmpty())
+            continue;
+        const QSize hint = item->sizeHint();
+        width += hint.width();
+        height = std::max(height, hint.height());
+        ++shown;
+    }
+    const QMargins margins = contentsMargins();
+    return {width + gap() * std::max(0, shown - 1) + margins.left() + margins.right(),
+        height + margins.top() + margins.bottom()};
 }
 
 QSize FlowLayout::minimumSize() const
 {
     QSize size;
-    for (const QLayoutItem* item : m_items)
-        size = size.expandedTo(item->minimumSize());
+    for (const QLayoutItem* item : m_items) {
+        if (!item->isEmpty())
+            size = size.expandedTo(item->minimumSize());
+    }
     const QMargins margins = contentsMargins();
     return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
 }
@@ -67,38 +102,47 @@ void FlowLayout::setGeometry(const QRect& rect)
 int FlowLayout::arrange(const QRect& rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
-    QList<QLayoutItem*> row;
-    int y = area.y();
-    int rowWidth = 0;
-    int rowHeight = 0;
-    const auto placeRow = [&] {
-        int x = area.x();
-        for (QLayoutItem* item : row) {
-            const QSize hint = item->sizeHint();
-            if (apply)
-                item->setGeometry(QRect(QPoint(x, y + (rowHeight - hint.height()) / 2), hint));
-            x += hint.width() + m_spacing;
-        }
-        y += rowHeight + m_spacing;
-        row.clear();
-        rowWidth = 0;
-        rowHeight = 0;
+    struct Placed
+    {
+        QLayoutItem* item;
+        QSize size;
     };
+    QList<Placed> line;
+    int x = area.left();
+    int y = area.top();
+    int lineHeight = 0;
+
+    const auto finishLine = [&] {
+        if (apply) {
+            int left = area.left();
+            for (const Placed& placed : std::as_const(line)) {
+                const int top = y + (lineHeight - placed.size.height()) / 2;
+                placed.item->setGeometry(QRect(QPoint(left, top), placed.size));
+                left += placed.size.width() + gap();
+            }
+        }
+        y += lineHeight + gap();
+        line.clear();
+        x = area.left();
+        lineHeight = 0;
+    };
+
     for (QLayoutItem* item : m_items) {
         if (item->isEmpty())
             continue;
-        const QSize hint = item->sizeHint();
-        const int needed = row.isEmpty() ? hint.width() : rowWidth + m_spacing + hint.width();
-        if (!row.isEmpty() && needed > area.width())
-            placeRow();
-        rowWidth = row.isEmpty() ? hint.width() : rowWidth + m_spacing + hint.width();
-        rowHeight = std::max(rowHeight, hint.height());
-        row.append(item);
+        QSize size = item->sizeHint().boundedTo(item->maximumSize());
+        size.setWidth(std::min(size.width(), std::max(area.width(), item->minimumSize().width())));
+        if (!line.isEmpty() && x + size.width() > area.right() + 1)
+            finishLine();
+        line.append({item, size});
+        x += size.width() + gap();
+        lineHeight = std::max(lineHeight, size.height());
     }
-    if (!row.isEmpty())
-        placeRow();
+    if (!line.isEmpty())
+        finishLine();
     const QMargins margins = contentsMargins();
-    return std::max(0, y - m_spacing - area.y()) + margins.top() + margins.bottom();
+    const int used = y - area.top() - (y > area.top() ? gap() : 0);
+    return used + margins.top() + margins.bottom();
 }
 
 }  // namespace ledravine::ui

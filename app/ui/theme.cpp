@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPalette>
 
 namespace ledravine::ui {
@@ -49,6 +50,11 @@ QFont iconFont(int pixelSize)
     return font;
 }
 
+QString fitted(const QFontMetrics& metrics, const QString& text, int width)
+{
+    return metrics.horizontalAdvance(text) <= width ? text : metrics.elidedText(text, Qt::ElideRight, width);
+}
+
 void applyTheme(QApplication& application)
 {
     loadBundledFonts();
@@ -81,6 +87,23 @@ void applyTheme(QApplication& application)
         QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 2px solid #2E96C7; padding: 12px 13px; }
         QLineEdit:disabled { color: #8A96A3; background: #F1F4F7; }
         QToolTip { color: white; background: #16324A; border: none; padding: 6px 8px; border-radius: 6px; }
+        QMenu { background: white; border: 1px solid #E2E8EE; padding: 6px 0; }
+        QMenu::item { color: #16324A; padding: 10px 24px 10px 16px; min-width: 160px; }
+        QMenu::item:selected { background: #EEF4F9; }
+        QMenu::item:disabled { color: #5F6B78; }
+        QMenu::indicator { width: 18px; height: 18px; padding-left: 8px; }
+        QMenu::separator { height: 1px; background: #E2E8EE; margin: 6px 0; }
+        QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
+        QScrollBar::handle:vertical { background: #C3CCD6; border-radius: 3px; min-height: 32px; margin: 0 2px; }
+        QScrollBar::handle:vertical:hover { background: #8A96A3; }
+        QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }
+        QScrollBar::handle:horizontal { background: #C3CCD6; border-radius: 3px; min-width: 32px; margin: 2px 0; }
+        QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+        QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+        QCheckBox { color: #16324A; spacing: 10px; }
+        QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid #5F6B78; border-radius: 3px; background: white; }
+        QCheckBox::indicator:checked { border-color: #2E96C7; background: #2E96C7; }
+        QCheckBox::indicator:disabled { border-color: #C3CCD6; }
     )"));
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QApplication;
+class QFontMetrics;
 
 namespace ledravine::ui {
 
@@ -18,6 +19,15 @@ inline const QColor outline{0xC3, 0xCC, 0xD6};
 inline const QColor muted{0x5F, 0x6B, 0x78};   // secondary text
 inline const QColor error{0xC6, 0x28, 0x28};
 inline const QColor success{0x2E, 0x7D, 0x32};
+inline const QColor warning{0xB4, 0x53, 0x09};  // text on the orange tint
+
+// Light backgrounds derived from the colours above.
+inline const QColor tintBlue{0xE3, 0xF2, 0xFA};
+inline const QColor tintOrange{0xFF, 0xEC, 0xE5};
+inline const QColor tintGreen{0xE4, 0xF3, 0xE6};
+inline const QColor tintRed{0xFC, 0xE8, 0xE8};
+inline const QColor indicator{0xCF, 0xE8, 0xF5};  // selected navigation entry, chips
+inline const QColor divider{0xE2, 0xE8, 0xEE};
 }  // namespace colors
 
 inline constexpr char kTitle[] = "LEDRAVINE";
@@ -35,5 +45,9 @@ void applyTheme(QApplication& application);
 QFont bodyFont(int pixelSize, QFont::Weight weight = QFont::Normal);
 QFont condensedFont(int pixelSize, QFont::Weight weight = QFont::Bold);
 QFont iconFont(int pixelSize);
+
+// text as it fits in width: whole when its advance fits (elidedText() cuts
+// texts that fit exactly), else cut with an ellipsis.
+QString fitted(const QFontMetrics& metrics, const QString& text, int width);
 
 }  // namespace ledravine::ui

@@ -1,0 +1,239 @@
+#include "ui/dialog.h"
+
+#include "ui/icon_button.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace ledravine::ui {
+
+namespace {
+constexpr int kWindowMargin = 24;  // around the card, inside the window
+constexpr int kRadius = 28;
+constexpr int kShadow = 12;
+
+// The card paints its own rounded background and shadow.
+class DialogCard final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+    }
+};
+}  // namespace
+
+Dialog::Dialog(const QString& title, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , m_card(new DialogCard(this))
+    , m_header(new QHBoxLayout)
+    , m_title(new QLabel(title))
+    , m_close(new IconButton(icons::close, QStringLiteral("Fermer")))
+    , m_scroll(new QScrollArea)
+    , m_body(new QVBoxLayout)
+    , m_footer(new QHBoxLayout)
+    , m_footerBox(new QWidget)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setModal(true);
+    setWindowTitle(title);
+    setAccessibleName(title);
+
+    auto* column = new QVBoxLayout(m_card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = m_header;
+    header->setContentsMargins(24, 20, 12, 12);
+    m_title->setFont(bodyFont(22, QFont::DemiBold));
+    m_title->setStyleSheet(QStringLiteral("color: #16324A;"));
+    m_title->setWordWrap(true);
+    header->addWidget(m_title, 1);
+    header->addWidget(m_close, 0, Qt::AlignTop);
+    m_close->hide();
+    connect(m_close, &IconButton::clicked, this, &QDialog::reject);
+    column->addLayout(header);
+
+    auto* body = new QWidget;
+    body->setAutoFillBackground(false);
+    body->setLayout(m_body);
+    m_body->setContentsMargins(24, 4, 24, 8);
+    m_body->setSpacing(12);
+    m_scroll->setWidget(body);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Short bodies get exactly their height; the scroll area's own minimum
+    // would squeeze the footer.
+    m_scroll->setMinimumHeight(1);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    column->addWidget(m_scroll, 1);
+
+    m_footer->setContentsMargins(16, 8, 16, 16);
+    m_footer->setSpacing(4);
+    m_footer->addStretch(1);
+    m_footerBox->setLayout(m_footer);
+    m_footerBox->hide();
+    column->addWidget(m_footerBox);
+
+    if (parent) {
+        m_window = parent->window();
+        m_window->installEventFilter(this);
+    }
+}
+
+Dialog::~Dialog() = default;
+
+QString Dialog::title() const
+{
+    return m_title->text();
+}
+
+void Dialog::setTitle(const QString& title)
+{
+    m_title->setText(title);
+    setWindowTitle(title);
+    setAccessibleName(title);
+}
+
+void Dialog::setDismissible(bool dismissible)
+{
+    m_dismissible = dismissible;
+}
+
+void Dialog::setCloseButtonVisible(bool visible)
+{
+    m_close->setVisible(visible);
+}
+
+Button* Dialog::addButton(const QString& text, Button::Variant variant)
+{
+    auto* button = new Button(text, variant);
+    m_footer->addWidget(button);
+    m_footerBox->show();
+    return button;
+}
+
+void Dialog::setCardSize(int width, int height)
+{
+    m_cardWidth = width;
+    m_cardHeight = height;
+    placeCard();
+}
+
+void Dialog::coverWindow()
+{
+    if (m_window)
+        setGeometry(m_window->geometry());
+    else
+        resize(m_cardWidth + 2 * kWindowMargin, (m_cardHeight > 0 ? m_cardHeight : 480) + 2 * kWindowMargin);
+}
+
+void Dialog::placeCard()
+{
+    const QRect area = rect().adjusted(kWindowMargin, kWindowMargin, -kWindowMargin, -kWindowMargin);
+    const int width = std::min(m_cardWidth, area.width());
+    int height = m_cardHeight;
+    if (height <= 0) {
+        // Fit the content: header, the whole body at this width, footer.
+        const QWidget* body = m_scroll->widget();
+        const int bodyHeight = body->hasHeightForWidth() ? body->heightForWidth(width) : body->sizeHint().height();
+        const int footerHeight = m_footerBox->isHidden() ? 0 : m_footerBox->sizeHint().height();
+        height = m_header->sizeHint().height() + bodyHeight + footerHeight;
+    }
+    height = std::min(height, area.height());
+    m_card->setGeometry(QRect(area.left() + (area.width() - width) / 2, area.top() + (area.height() - height) / 2,
+        width, height));
+    update();
+}
+
+void Dialog::showEvent(QShowEvent* event)
+{
+    coverWindow();
+    placeCard();
+    QDialog::showEvent(event);
+    if (!focusWidget())
+        focusStart();
+}
+
+void Dialog::focusStart()
+{
+    // Start in the body's first control; left to Qt, the focus would land on
+    // the header's cross.
+    const QList<QWidget*> inside = m_scroll->widget()->findChildren<QWidget*>();
+    for (QWidget* widget : inside) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() && widget->isVisibleTo(this)
+            && widget->isEnabled()) {
+            widget->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    const QList<Button*> footer = m_footerBox->findChildren<Button*>();
+    if (!footer.isEmpty())
+        footer.last()->setFocus(Qt::OtherFocusReason);
+}
+
+void Dialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    placeCard();
+}
+
+bool Dialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && isVisible() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        coverWindow();
+    return QDialog::eventFilter(watched, event);
+}
+
+void Dialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && !m_dismissible) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void Dialog::mousePressEvent(QMouseEvent* event)
+{
+    if (m_dismissible && !m_card->geometry().contains(event->position().toPoint())) {
+        reject();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void Dialog::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_window)
+        painter.fillRect(rect(), QColor(0x0B, 0x19, 0x25, 82));
+    // A soft shadow under the card.
+    painter.setPen(Qt::NoPen);
+    const QRectF card = QRectF(m_card->geometry());
+    for (int step = kShadow; step > 0; step -= 2) {
+        painter.setBrush(QColor(0, 0, 0, 4));
+        painter.drawRoundedRect(card.adjusted(-step / 2.0, -step / 4.0, step / 2.0, step), kRadius + step / 2.0,
+            kRadius + step / 2.0);
+    }
+}
+
+}  // namespace ledravine::ui

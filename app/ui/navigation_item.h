@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ui/icons.h"
+#include "ui/pressable.h"
+
+namespace ledravine::ui {
+
+// One destination of a navigation rail or bottom bar: an icon, a label and
+// the pill-shaped indicator behind the icon when selected. Its accessible
+// name is the label, also when only the icon is drawn.
+class NavigationItem final : public Pressable
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(NavigationItem)
+
+public:
+    enum class Layout {
+        RailIcon,  // icon only, 56x32 indicator; the label is the tooltip
+        RailExtended,  // icon and label side by side on a full-width pill
+        Bar,  // icon over label, for the bottom bar
+    };
+
+    NavigationItem(Icon icon, const QString& label, Layout layout, QWidget* parent = nullptr);
+    ~NavigationItem() override;
+
+    Icon glyph() const { return m_icon; }
+    Layout itemLayout() const { return m_layout; }
+    void setItemLayout(Layout layout);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QRectF indicatorRect() const;
+
+    Icon m_icon;
+    Layout m_layout;
+};
+
+}  // namespace ledravine::ui

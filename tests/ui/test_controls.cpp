@@ -1,0 +1,415 @@
+#include "ui/button.h"
+#include "ui/card.h"
+#include "ui/card_delegate.h"
+#include "ui/card_list.h"
+#include "ui/choice_chip.h"
+#include "ui/drop_down.h"
+#include "ui/empty_info.h"
+#include "ui/error_banner.h"
+#include "ui/figure_tile.h"
+#include "ui/flow_layout.h"
+#include "ui/icon_button.h"
+#include "ui/list_card.h"
+#include "ui/segmented_choice.h"
+#include "ui/snackbar.h"
+#include "ui/status_chip.h"
+#include "ui/switch.h"
+#include "ui/text_field.h"
+#include "ui/theme.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace ledravine::ui;
+using namespace std::chrono_literals;
+
+namespace {
+const QList<SegmentedChoice::Segment> kModes{
+    {QStringLiteral("Partiel"), QStringLiteral("partiel")}, {QStringLiteral("Complet"), QStringLiteral("solde")}};
+
+const QList<DropDown::Choice> kMethods{{QStringLiteral("Espèces"), QStringLiteral("especes")},
+    {QStringLiteral("Mobile money"), QStringLiteral("mobile_money")}, {QStringLiteral("Carte"), QStringLiteral("carte")}};
+
+using Factory = std::function<QWidget*()>;
+
+// Shows a window and makes it active so focus and keys behave as for a user.
+bool activate(QWidget* window)
+{
+    window->show();
+    QApplication::setActiveWindow(window);
+    return QTest::qWaitForWindowActive(window);
+}
+}  // namespace
+
+Q_DECLARE_METATYPE(Factory)
+
+class TestControls final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { applyTheme(*static_cast<QApplication*>(QCoreApplication::instance())); }
+
+    void segmentedChoiceByMouse()
+    {
+        SegmentedChoice choice;
+        choice.setSegments(kModes);
+        QCOMPARE(choice.value(), QStringLiteral("partiel"));
+        QSignalSpy changed(&choice, &SegmentedChoice::valueChanged);
+        QTest::mouseClick(choice.segmentButton(1), Qt::LeftButton);
+        QCOMPARE(choice.value(), QStringLiteral("solde"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("solde"));
+        // A press on the selected segment keeps it selected and reports nothing.
+        QTest::mouseClick(choice.segmentButton(1), Qt::LeftButton);
+        QCOMPARE(choice.value(), QStringLiteral("solde"));
+        QVERIFY(choice.segmentButton(1)->isChecked());
+        QVERIFY(!choice.segmentButton(0)->isChecked());
+        QCOMPARE(changed.count(), 1);
+        QTest::mouseClick(choice.segmentButton(0), Qt::LeftButton);
+        QCOMPARE(choice.value(), QStringLiteral("partiel"));
+        QCOMPARE(changed.count(), 2);
+    }
+
+    void segmentedChoiceByKeyboard_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("right") << 0 << QList<int>{Qt::Key_Right} << QStringLiteral("solde") << 1;
+        QTest::newRow("right then left") << 0 << QList<int>{Qt::Key_Right, Qt::Key_Left} << QStringLiteral("partiel") << 2;
+        QTest::newRow("left at the start") << 0 << QList<int>{Qt::Key_Left} << QStringLiteral("partiel") << 0;
+        QTest::newRow("space on the focused") << 1 << QList<int>{Qt::Key_Space} << QStringLiteral("solde") << 1;
+        QTest::newRow("enter on the focused") << 1 << QList<int>{Qt::Key_Return} << QStringLiteral("solde") << 1;
+    }
+
+    void segmentedChoiceByKeyboard()
+    {
+        QFETCH(int, start);
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, value);
+        QFETCH(int, changes);
+        SegmentedChoice choice;
+        choice.setSegments(kModes);
+        QVERIFY(activate(&choice));
+        choice.segmentButton(start)->setFocus(Qt::TabFocusReason);
+        QSignalSpy changed(&choice, &SegmentedChoice::valueChanged);
+        for (int key : keys)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(choice.value(), value);
+        QCOMPARE(changed.count(), changes);
+    }
+
+    void segmentedChoiceReplaced_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("value still offered") << QStringLiteral("solde") << QStringLiteral("solde");
+        QTest::newRow("value withdrawn") << QStringLiteral("autre") << QStringLiteral("partiel");
+    }
+
+    void segmentedChoiceReplaced()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        SegmentedChoice choice;
+        choice.setSegments({{QStringLiteral("Autre"), QStringLiteral("autre")}, kModes.at(0), kModes.at(1)});
+        QVERIFY(choice.setValue(before));
+        QSignalSpy changed(&choice, &SegmentedChoice::valueChanged);
+        choice.setSegments(kModes);
+        QCOMPARE(choice.value(), after);
+        QCOMPARE(choice.count(), 2);
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(!choice.setValue(QStringLiteral("autre")));
+        QCOMPARE(choice.value(), after);
+    }
+
+    void switchToggles_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("space") << int(Qt::Key_Space);
+        QTest::newRow("enter") << int(Qt::Key_Return);
+    }
+
+    void switchToggles()
+    {
+        QFETCH(int, key);
+        Switch toggle(QStringLiteral("Actif"));
+        QVERIFY(activate(&toggle));
+        toggle.setFocus(Qt::TabFocusReason);
+        QSignalSpy toggled(&toggle, &Switch::toggled);
+        QTest::keyClick(&toggle, Qt::Key(key));
+        QVERIFY(toggle.isChecked());
+        QTest::mouseClick(&toggle, Qt::LeftButton);
+        QVERIFY(!toggle.isChecked());
+        QCOMPARE(toggled.count(), 2);
+        toggle.setEnabled(false);
+        QTest::mouseClick(&toggle, Qt::LeftButton);
+        QVERIFY(!toggle.isChecked());
+    }
+
+    void cardClicks_data()
+    {
+        QTest::addColumn<bool>("clickable");
+        QTest::newRow("clickable") << true;
+        QTest::newRow("plain") << false;
+    }
+
+    void cardClicks()
+    {
+        QFETCH(bool, clickable);
+        Card card;
+        card.setClickable(clickable);
+        card.setTitle(QStringLiteral("Comptes caissiers"));
+        auto* field = new QLineEdit;
+        card.contentLayout()->addWidget(field);
+        card.resize(300, 120);
+        QVERIFY(activate(&card));
+        QSignalSpy clicked(&card, &Card::clicked);
+        QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(150, 110));
+        QCOMPARE(clicked.count(), clickable ? 1 : 0);
+        // Enter typed in a field inside the card never taps the card.
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(clicked.count(), clickable ? 1 : 0);
+        QCOMPARE(card.focusPolicy() != Qt::NoFocus, clickable);
+        if (clickable) {
+            card.setFocus(Qt::TabFocusReason);
+            QTest::keyClick(&card, Qt::Key_Return);
+            QCOMPARE(clicked.count(), 2);
+        }
+    }
+
+    void listCardTrailingControlsKeepTheirClicks()
+    {
+        CardRow row;
+        row.title = QStringLiteral("Journal de caisse");
+        ListCard card(row);
+        auto* pdf = new IconButton(icons::pictureAsPdf, QStringLiteral("Exporter en PDF"));
+        card.addTrailingWidget(pdf);
+        card.resize(480, card.sizeHint().height());
+        QVERIFY(activate(&card));
+        QSignalSpy cardClicked(&card, &ListCard::clicked);
+        QSignalSpy pdfClicked(pdf, &IconButton::clicked);
+        QTest::mouseClick(pdf, Qt::LeftButton);
+        QCOMPARE(pdfClicked.count(), 1);
+        QCOMPARE(cardClicked.count(), 0);
+        QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(40, card.height() / 2));
+        QCOMPARE(cardClicked.count(), 1);
+        QCOMPARE(pdfClicked.count(), 1);
+    }
+
+    void cardListReportsTheChosenCard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("enter") << int(Qt::Key_Return);
+        QTest::newRow("space") << int(Qt::Key_Space);
+    }
+
+    void cardListReportsTheChosenCard()
+    {
+        QFETCH(int, key);
+        QStandardItemModel model;
+        for (int i = 0; i < 50; ++i)
+            model.appendRow(new QStandardItem(QStringLiteral("Versement N° %1").arg(i)));
+        CardList list;
+        list.setModel(&model);
+        list.resize(400, 300);
+        QVERIFY(activate(&list));
+        QSignalSpy chosen(&list, &CardList::cardActivated);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(model.index(2, 0)).center());
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.at(0).at(0).toModelIndex().row(), 2);
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_Down);
+        QTest::keyClick(&list, Qt::Key(key));
+        QCOMPARE(chosen.count(), 2);
+        QCOMPARE(chosen.at(1).at(0).toModelIndex().row(), 3);
+        QCOMPARE(list.visualRect(model.index(1, 0)).height(), CardRow::kHeight + CardDelegate::kSpacing);
+    }
+
+    void dropDownValues()
+    {
+        DropDown methods(QStringLiteral("Mode de paiement"));
+        methods.setChoices(kMethods);
+        QCOMPARE(methods.currentValue(), QStringLiteral("especes"));
+        QSignalSpy chosen(&methods, &DropDown::valueChosen);
+        QVERIFY(methods.setCurrentValue(QStringLiteral("carte")));
+        QCOMPARE(methods.currentText(), QStringLiteral("Carte"));
+        QVERIFY(!methods.setCurrentValue(QStringLiteral("bitcoin")));
+        QCOMPARE(methods.currentValue(), QString());
+        QCOMPARE(chosen.count(), 0);
+
+        QVERIFY(methods.setCurrentValue(QStringLiteral("mobile_money")));
+        methods.setChoices(kMethods.mid(1));
+        QCOMPARE(methods.currentValue(), QStringLiteral("mobile_money"));
+        methods.setChoices(kMethods.mid(0, 1));
+        QCOMPARE(methods.currentValue(), QStringLiteral("especes"));
+        QCOMPARE(chosen.count(), 0);
+    }
+
+    void dropDownReportsTheUsersChoice()
+    {
+        DropDown methods(QStringLiteral("Mode de paiement"));
+        methods.setChoices(kMethods);
+        QVERIFY(activate(&methods));
+        methods.setFocus(Qt::TabFocusReason);
+        QSignalSpy chosen(&methods, &DropDown::valueChosen);
+        QTest::keyClick(&methods, Qt::Key_Down);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("mobile_money"));
+        QCOMPARE(methods.currentValue(), QStringLiteral("mobile_money"));
+    }
+
+    void errorBannerShowsWhileItHasAMessage()
+    {
+        QWidget page;
+        auto* banner = new ErrorBanner(&page);
+        page.show();
+        QVERIFY(!banner->isVisible());
+        banner->setMessage(QStringLiteral("Le serveur met trop de temps à répondre. Réessayez dans quelques secondes."));
+        QVERIFY(banner->isVisible());
+        QCOMPARE(banner->retryButton()->text(), QStringLiteral("Réessayer"));
+        QSignalSpy retry(banner, &ErrorBanner::retryRequested);
+        QTest::mouseClick(banner->retryButton(), Qt::LeftButton);
+        QCOMPARE(retry.count(), 1);
+        banner->setMessage(QString());
+        QVERIFY(!banner->isVisible());
+    }
+
+    void snackbarHidesAfterItsDisplayTime()
+    {
+        QWidget page;
+        page.resize(600, 400);
+        auto* bar = new Snackbar(&page);
+        page.show();
+        bar->showMessage(QStringLiteral("Opération terminée."));
+        QCOMPARE(bar->displayTime(), Snackbar::kDefaultDisplayTime);
+        QCOMPARE(Snackbar::kDefaultDisplayTime, 4000ms);
+        // The next message replaces the first, with its own display time.
+        bar->showMessage(QStringLiteral("Documents Sage lus et envoyés par le pont."), 50ms);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->message(), QStringLiteral("Documents Sage lus et envoyés par le pont."));
+        QVERIFY(page.rect().contains(bar->geometry()));
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 5000);
+    }
+
+    void snackbarFollowsItsHost()
+    {
+        QWidget page;
+        page.resize(900, 600);
+        auto* bar = new Snackbar(&page);
+        bar->setBottomOffset(96);
+        page.show();
+        bar->showMessage(QStringLiteral("Opération terminée."), 60s);
+        page.resize(400, 500);
+        QCOMPARE(bar->geometry().bottom() + 1, 500 - 96);
+        QCOMPARE(bar->geometry().center().x(), 200 - 1);
+        QVERIFY(bar->width() <= 400 - 32);
+    }
+
+    void flowLayoutWraps_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("middleShown");
+        QTest::addColumn<QList<QPoint>>("positions");
+        QTest::addColumn<int>("height");
+        // Three 100x40 items and one 100x20 item, 8 apart.
+        QTest::newRow("one line") << 424 << true
+                                  << QList<QPoint>{{0, 0}, {108, 0}, {216, 0}, {324, 10}} << 40;
+        QTest::newRow("one unit short") << 423 << true
+                                        << QList<QPoint>{{0, 0}, {108, 0}, {216, 0}, {0, 48}} << 68;
+        QTest::newRow("one per line") << 100 << true
+                                      << QList<QPoint>{{0, 0}, {0, 48}, {0, 96}, {0, 144}} << 164;
+        QTest::newRow("hidden item takes no room") << 316 << false
+                                                   << QList<QPoint>{{0, 0}, {}, {108, 0}, {216, 10}} << 40;
+    }
+
+    void flowLayoutWraps()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, middleShown);
+        QFETCH(QList<QPoint>, positions);
+        QFETCH(int, height);
+        QWidget row;
+        auto* flow = new FlowLayout(&row, 8);
+        QList<QWidget*> items;
+        for (int i = 0; i < 4; ++i) {
+            auto* item = new QWidget;
+            item->setFixedSize(100, i == 3 ? 20 : 40);
+            flow->addWidget(item);
+            items.append(item);
+        }
+        items.at(1)->setVisible(middleShown);
+        row.show();
+        QCOMPARE(flow->heightForWidth(width), height);
+        flow->setGeometry(QRect(0, 0, width, height));
+        for (int i = 0; i < 4; ++i) {
+            if (i != 1 || middleShown)
+                QCOMPARE(items.at(i)->pos(), positions.at(i));
+        }
+    }
+
+    void everyControlHasAnAccessibleName_data()
+    {
+        QTest::addColumn<Factory>("make");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("text field") << Factory([] { return new TextField(QStringLiteral("Adresse du serveur")); })
+                                    << QStringLiteral("Adresse du serveur");
+        QTest::newRow("drop-down") << Factory([] { return new DropDown(QStringLiteral("Type")); }) << QStringLiteral("Type");
+        QTest::newRow("icon button") << Factory([] { return new IconButton(icons::refresh, QStringLiteral("Actualiser")); })
+                                     << QStringLiteral("Actualiser");
+        QTest::newRow("icon button, tooltip changed") << Factory([] {
+            auto* button = new IconButton(icons::refresh, QStringLiteral("Actualiser"));
+            button->setToolTip(QStringLiteral("Lire Sage et actualiser les documents"));
+            return button;
+        }) << QStringLiteral("Lire Sage et actualiser les documents");
+        QTest::newRow("button") << Factory([] { return new Button(icons::lock, QStringLiteral("Clôturer cette journée")); })
+                                << QStringLiteral("Clôturer cette journée");
+        QTest::newRow("card") << Factory([] {
+            auto* card = new Card;
+            card->setTitle(QStringLiteral("caisse2"));
+            return card;
+        }) << QStringLiteral("caisse2");
+        QTest::newRow("list card") << Factory([] {
+            CardRow row;
+            row.title = QStringLiteral("Fond de caisse");
+            row.subtitle = QStringLiteral("Apport d’espèces dans la caisse");
+            return new ListCard(row);
+        }) << QStringLiteral("Fond de caisse");
+        QTest::newRow("switch") << Factory([] { return new Switch(QStringLiteral("Modifier les versements")); })
+                                << QStringLiteral("Modifier les versements");
+        QTest::newRow("choice chip") << Factory([] { return new ChoiceChip(QStringLiteral("Boutique Centre")); })
+                                     << QStringLiteral("Boutique Centre");
+        QTest::newRow("status chip") << Factory([] { return new StatusChip(QStringLiteral("Soldé")); })
+                                     << QStringLiteral("Soldé");
+        QTest::newRow("figure tile") << Factory([] {
+            auto* tile = new FigureTile(icons::wallet, QStringLiteral("Espèces en caisse"), colors::tintBlue, colors::primary);
+            tile->setFigure(QStringLiteral("12 500,00 F"));
+            return tile;
+        }) << QStringLiteral("Espèces en caisse : 12 500,00 F");
+        QTest::newRow("empty info") << Factory([] { return new EmptyInfo(QStringLiteral("Aucune clôture enregistrée.")); })
+                                    << QStringLiteral("Aucune clôture enregistrée.");
+    }
+
+    void everyControlHasAnAccessibleName()
+    {
+        QFETCH(Factory, make);
+        QFETCH(QString, name);
+        std::unique_ptr<QWidget> widget(make());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget.get());
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+    }
+};
+
+QTEST_MAIN(TestControls)
+#include "test_controls.moc"
