@@ -1,0 +1,337 @@
+#include "movements/movement_form.h"
+
+#include "cash_api/formatting.h"
+#include "movements/dialog_run.h"
+#include "ui/button.h"
+#include "ui/calendar_view.h"
+#include "ui/date_picker_dialog.h"
+#include "ui/drop_down.h"
+#include "ui/icon_button.h"
+#include "ui/pressable.h"
+#include "ui/segmented_choice.h"
+#include "ui/text_field.h"
+#include "ui/theme.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace ledravine {
+
+namespace {
+
+constexpr int kWidth = 560;
+constexpr int kMaxHeight = 760;
+
+QLabel* textLine(const QString& text, const QColor& color, QWidget* parent, QFont::Weight weight = QFont::Normal)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setFont(ui::bodyFont(15, weight));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+// One result of the client search: a compact line that chooses the client
+// when pressed (mouse, Enter or Space).
+class ClientLine final : public ui::Pressable
+{
+public:
+    ClientLine(const QString& text, QWidget* parent)
+        : ui::Pressable(parent)
+    {
+        setText(text);
+        setAccessibleName(text);
+        setFont(ui::bodyFont(15));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 24, 40}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+        paintStateLayer(painter, shape, ui::colors::navy);
+        paintFocusRing(painter, shape);
+        painter.setPen(ui::colors::navy);
+        const QRect content = rect().adjusted(12, 0, -12, 0);
+        painter.drawText(content, Qt::AlignVCenter | Qt::AlignLeft,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, content.width()));
+    }
+};
+
+QCoro::Task<std::optional<QDate>> pickDay(QPointer<QWidget> parent, QDate initial, QDate first, QDate last)
+{
+    if (!parent)
+        co_return std::nullopt;
+    auto* picker = new ui::DatePickerDialog(initial, parent, last);
+    picker->calendar()->setBounds(first, last);
+    // Read while the picker surely exists: it is deleted once it has finished.
+    auto chosen = std::make_shared<std::optional<QDate>>();
+    QObject::connect(picker, &QDialog::accepted, picker, [picker, chosen] { *chosen = picker->selectedDate(); });
+    co_await runDialog(picker);
+    co_return *chosen;
+}
+
+}  // namespace
+
+MovementForm::MovementForm(CashApi& api, QString kind, std::optional<JsonObject> doc, QWidget* parent)
+    : ui::Dialog(kindLabel(kind), parent),
+      m_state(new MovementFormState(api, std::move(kind), std::move(doc), {}, this))
+{
+    setObjectName(QStringLiteral("movementForm"));
+    setDismissible(false);
+    setCloseButtonVisible(true);
+    build();
+    connect(m_state, &MovementFormState::changed, this, &MovementForm::sync);
+    connect(m_state, &MovementFormState::recorded, this, &QDialog::accept);
+    sync();
+}
+
+MovementForm::~MovementForm() = default;
+
+DateChooser MovementForm::pickerOver(QWidget* parent)
+{
+    return [window = QPointer<QWidget>(parent)](QDate initial, QDate first, QDate last) {
+        return pickDay(window, initial, first, last);
+    };
+}
+
+void MovementForm::build()
+{
+    QVBoxLayout* body = bodyLayout();
+    const MovementFormState& state = *m_state;
+
+    m_documentBox = new QWidget;
+    m_documentBox->setObjectName(QStringLiteral("documentBox"));
+    m_documentBox->setAttribute(Qt::WA_StyledBackground);
+    m_documentBox->setStyleSheet(
+        QStringLiteral("#documentBox { background: %1; border-radius: 12px; }").arg(ui::colors::tintBlue.name()));
+    auto* documentColumn = new QVBoxLayout(m_documentBox);
+    documentColumn->setContentsMargins(14, 12, 14, 12);
+    documentColumn->setSpacing(4);
+    m_documentLine = textLine(QString(), ui::colors::navy, m_documentBox, QFont::DemiBold);
+    m_balanceLine = textLine(QString(), ui::colors::navy, m_documentBox);
+    documentColumn->addWidget(m_documentLine);
+    documentColumn->addWidget(m_balanceLine);
+    body->addWidget(m_documentBox);
+
+    m_notice = textLine(state.estimateNotice(), ui::colors::muted, nullptr);
+    m_notice->setObjectName(QStringLiteral("estimateNotice"));
+    body->addWidget(m_notice);
+
+    m_accountBlock = new QWidget;
+    m_accountBlock->setObjectName(QStringLiteral("accountBlock"));
+    auto* account = new QVBoxLayout(m_accountBlock);
+    account->setContentsMargins(0, 0, 0, 0);
+    account->setSpacing(8);
+    account->addWidget(textLine(QStringLiteral("Compte client Sage"), ui::colors::navy, m_accountBlock, QFont::Bold));
+    m_clientSearch = new ui::TextField(state.clientSearchLabel(), 1, m_accountBlock);
+    m_clientSearch->setObjectName(QStringLiteral("clientSearch"));
+    ui::IconButton* search = m_clientSearch->addTrailingButton(ui::icons::search, QStringLiteral("Rechercher"));
+    search->setObjectName(QStringLiteral("clientSearchButton"));
+    account->addWidget(m_clientSearch);
+    m_clientResults = new QWidget(m_accountBlock);
+    m_clientResults->setObjectName(QStringLiteral("clientResults"));
+    auto* results = new QVBoxLayout(m_clientResults);
+    results->setContentsMargins(0, 0, 0, 0);
+    results->setSpacing(0);
+    account->addWidget(m_clientResults);
+    body->addWidget(m_accountBlock);
+    connect(m_clientSearch, &ui::TextField::textChanged, m_state, &MovementFormState::setClientSearchField);
+    connect(m_clientSearch, &ui::TextField::returnPressed, m_state, &MovementFormState::searchClient);
+    connect(search, &ui::IconButton::clicked, m_state, &MovementFormState::searchClient);
+
+    m_mode = new ui::SegmentedChoice;
+    m_mode->setObjectName(QStringLiteral("mode"));
+    QList<ui::SegmentedChoice::Segment> segments;
+    for (const auto& [text, value] : state.modes())
+        segments.append({text, value});
+    m_mode->setSegments(segments);
+    body->addWidget(m_mode, 0, Qt::AlignLeft);
+    connect(m_mode, &ui::SegmentedChoice::valueChanged, m_state, &MovementFormState::setMode);
+
+    m_amount = new ui::TextField(QStringLiteral("Montant"));
+    m_amount->setObjectName(QStringLiteral("amount"));
+    m_amount->setSuffix(QStringLiteral("F"));
+    m_amount->setKeyboard(ui::TextField::Keyboard::Decimal);
+    body->addWidget(m_amount);
+    connect(m_amount, &ui::TextField::textChanged, m_state, &MovementFormState::setAmountField);
+
+    m_settleLine = textLine(state.settleLine(), ui::colors::navy, nullptr, QFont::DemiBold);
+    m_settleLine->setObjectName(QStringLiteral("settleLine"));
+    body->addWidget(m_settleLine);
+
+    m_method = new ui::DropDown(QStringLiteral("Mode de paiement"));
+    m_method->setObjectName(QStringLiteral("method"));
+    QList<ui::DropDown::Choice> methods;
+    for (const QString& code : state.methods())
+        methods.append({methodLabel(jsonText(code)), code});
+    m_method->setChoices(methods);
+    body->addWidget(m_method);
+    connect(m_method, &ui::DropDown::valueChosen, m_state, &MovementFormState::setMethod);
+
+    m_date = new ui::Button(ui::icons::calendarToday, state.dateButtonText(), ui::Button::Variant::Outlined);
+    m_date->setObjectName(QStringLiteral("date"));
+    body->addWidget(m_date, 0, Qt::AlignLeft);
+    connect(m_date, &ui::Button::clicked, m_state, [this] { m_state->chooseDate(pickerOver(this)); });
+
+    const auto field = [this, body](const QString& label, const QString& name, int lines,
+                                    void (MovementFormState::*setter)(const QString&)) {
+        auto* text = new ui::TextField(label, lines);
+        text->setObjectName(name);
+        body->addWidget(text);
+        connect(text, &ui::TextField::textChanged, m_state, setter);
+        return text;
+    };
+    m_label = field(state.labelFieldLabel(), QStringLiteral("label"), 1, &MovementFormState::setLabelField);
+    m_category = field(QStringLiteral("Catégorie *"), QStringLiteral("category"), 1,
+                       &MovementFormState::setCategoryField);
+    m_payee = field(QStringLiteral("Bénéficiaire"), QStringLiteral("payee"), 1, &MovementFormState::setPayeeField);
+    m_reference = field(QStringLiteral("Référence du justificatif"), QStringLiteral("reference"), 1,
+                        &MovementFormState::setReferenceField);
+    m_note = field(QStringLiteral("Note"), QStringLiteral("note"), 3, &MovementFormState::setNoteField);
+
+    m_error = textLine(QString(), ui::colors::error, nullptr);
+    m_error->setObjectName(QStringLiteral("error"));
+    body->addWidget(m_error);
+    body->addStretch(1);
+
+    m_back = addButton(QStringLiteral("Retour"), ui::Button::Variant::Text);
+    m_back->setObjectName(QStringLiteral("back"));
+    connect(m_back, &ui::Button::clicked, this, &QDialog::reject);
+    m_save = addButton(state.saveButtonText(), ui::Button::Variant::Filled);
+    m_save->setObjectName(QStringLiteral("save"));
+    connect(m_save, &ui::Button::clicked, m_state, &MovementFormState::save);
+
+    // What does not depend on the state's later changes is set once.
+    m_documentBox->setVisible(state.doc().has_value());
+    m_documentLine->setText(state.documentLine());
+    m_balanceLine->setText(state.balanceLine());
+    m_notice->setVisible(!state.estimateNotice().isEmpty());
+    m_accountBlock->setVisible(state.needsClient());
+    m_mode->setVisible(state.doc().has_value());
+    const bool expense = state.kind() == QLatin1String("depense");
+    m_category->setVisible(expense);
+    m_payee->setVisible(expense);
+}
+
+void MovementForm::sync()
+{
+    const MovementFormState& state = *m_state;
+    const auto syncText = [](ui::TextField* field, const QString& text) {
+        if (field->text() != text)
+            field->setText(text);
+    };
+
+    m_clientSearch->setLabel(state.clientSearchLabel());
+    syncText(m_clientSearch, state.clientSearchField());
+    if (m_shownClients != state.clients())
+        showClients();
+
+    m_mode->setValue(state.mode());
+    m_amount->setVisible(!state.settlesBalance());
+    syncText(m_amount, state.amountField());
+    m_settleLine->setVisible(state.settlesBalance());
+    m_method->setCurrentValue(state.method());
+    m_date->setText(state.dateButtonText());
+    m_date->setAccessibleName(state.dateButtonText());
+    syncText(m_label, state.labelField());
+    syncText(m_category, state.categoryField());
+    syncText(m_payee, state.payeeField());
+    syncText(m_reference, state.referenceField());
+    syncText(m_note, state.noteField());
+
+    const bool newError = m_error->text() != state.error() && !state.error().isEmpty();
+    m_error->setText(state.error());
+    m_error->setVisible(!state.error().isEmpty());
+    if (newError) {
+        // The error line sits at the end of the body: bring it into view once
+        // the body has been laid out again with it.
+        QTimer::singleShot(0, this, [this] {
+            if (auto* scroll = findChild<QScrollArea*>())
+                scroll->ensureWidgetVisible(m_error);
+        });
+    }
+
+    m_save->setText(state.saveButtonText());
+    m_save->setAccessibleName(state.saveButtonText());
+    m_save->setEnabled(!state.saving());
+    m_save->setBusy(state.saving());
+}
+
+void MovementForm::showClients()
+{
+    auto* layout = m_clientResults->layout();
+    const auto lines = m_clientResults->findChildren<ClientLine*>(Qt::FindDirectChildrenOnly);
+    // Later, not now: the line being pressed may be among them.
+    for (ClientLine* line : lines) {
+        line->hide();
+        layout->removeWidget(line);
+        line->deleteLater();
+    }
+    m_shownClients = m_state->clients();
+    // New widgets join the end of the tab chain: put the lines right after
+    // the search button instead of after the footer.
+    QWidget* previous = m_clientSearch->findChild<ui::IconButton*>();
+    for (std::size_t index = 0; index < m_shownClients.size(); ++index) {
+        auto* line = new ClientLine(MovementFormState::clientLine(m_shownClients[index]), m_clientResults);
+        layout->addWidget(line);
+        connect(line, &ClientLine::clicked, this, [this, index] { chooseClient(int(index)); });
+        QWidget::setTabOrder(previous, line);
+        previous = line;
+    }
+    m_clientResults->setVisible(!m_shownClients.empty());
+}
+
+void MovementForm::chooseClient(int index)
+{
+    m_state->chooseClient(index);
+    // The chosen line is gone with the list: go on with the amount.
+    m_amount->setFocus(Qt::TabFocusReason);
+}
+
+void MovementForm::done(int result)
+{
+    m_state->close();
+    ui::Dialog::done(result);
+}
+
+void MovementForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        if (!m_state->saving())
+            reject();
+        return;
+    }
+    ui::Dialog::keyPressEvent(event);
+}
+
+void MovementForm::resizeEvent(QResizeEvent* event)
+{
+    // The dialog covers its window: its height is the window's.
+    setCardSize(kWidth, std::min(kMaxHeight, height() * 85 / 100));
+    ui::Dialog::resizeEvent(event);
+}
+
+void MovementForm::showEvent(QShowEvent* event)
+{
+    ui::Dialog::showEvent(event);
+    (m_state->needsClient() ? m_clientSearch : m_amount)->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace ledravine

@@ -1,0 +1,80 @@
+#include "movements/new_entry_section.h"
+
+#include "cash_api/formatting.h"
+#include "ui/list_card.h"
+#include "ui/theme.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace ledravine {
+
+const QList<EntryKind>& entryKinds()
+{
+    static const QList<EntryKind> kinds = {
+        {QStringLiteral("versement"), ui::icons::callReceived, QStringLiteral("Versement client"),
+         QStringLiteral("Règlement partiel ou complet lié à une pièce Sage")},
+        {QStringLiteral("depense"), ui::icons::callMade, QStringLiteral("Dépense"),
+         QStringLiteral("Décaissement avec catégorie et bénéficiaire")},
+        {QStringLiteral("fonds"), ui::icons::addCard, QStringLiteral("Fond de caisse"),
+         QStringLiteral("Apport d’espèces dans la caisse")},
+        {QStringLiteral("sortie"), ui::icons::outbound, QStringLiteral("Sortie de caisse"),
+         QStringLiteral("Retrait ou remise d’espèces")},
+    };
+    return kinds;
+}
+
+NewEntrySection::NewEntrySection(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+
+    auto* heading = new QLabel(QStringLiteral("Saisir un mouvement"), this);
+    heading->setObjectName(QStringLiteral("sectionHeading"));
+    // The look of the other sections' headings.
+    heading->setFont(ui::condensedFont(28, QFont::Bold));
+    heading->setStyleSheet(QStringLiteral("color: %1;").arg(ui::colors::navy.name()));
+    heading->setAccessibleName(heading->text());
+    heading->setWordWrap(true);
+    layout->addWidget(heading);
+
+    auto* line = new QLabel(QStringLiteral("Les versements peuvent être liés à une pièce Sage ou à un compte client."),
+                            this);
+    line->setWordWrap(true);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(ui::colors::muted.name()));
+    layout->addWidget(line);
+    layout->addSpacing(4);
+
+    for (const EntryKind& kind : entryKinds()) {
+        // Same marks as the movement cards: green for money in, orange for money out.
+        const bool entry = isEntryKind(kind.code);
+        ui::CardRow row;
+        row.icon = kind.icon;
+        row.badgeBackground = entry ? ui::colors::tintGreen : ui::colors::tintOrange;
+        row.badgeForeground = entry ? ui::colors::success : ui::colors::warning;
+        row.title = kind.title;
+        row.subtitle = kind.subtitle;
+        row.chevron = true;
+        auto* card = new ui::ListCard(row, this);
+        card->setObjectName(kind.code);
+        connect(card, &ui::ListCard::clicked, this, [this, code = kind.code] { Q_EMIT kindChosen(code); });
+        layout->addWidget(card);
+        m_cards.append(card);
+    }
+    layout->addStretch(1);
+}
+
+NewEntrySection::~NewEntrySection() = default;
+
+ui::ListCard* NewEntrySection::card(const QString& code) const
+{
+    for (auto* card : m_cards) {
+        if (card->objectName() == code)
+            return card;
+    }
+    return nullptr;
+}
+
+}  // namespace ledravine
