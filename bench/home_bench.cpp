@@ -160,13 +160,6 @@ void screenshots(CashHome& home, const QDir& folder)
         auto showing = home.state().showMovement(payment);
         QTRY_VERIFY_WITH_TIMEOUT(detailDialog() != nullptr, 10'000);
         QWidget* dialog = detailDialog();
-        {
-            auto* d = static_cast<MovementDetailDialog*>(dialog);
-            auto* area = d->card()->findChild<QScrollArea*>();
-            std::printf("DEBUG card %d x %d, body hint %d hfw(card) %d hfw(viewport %d) %d, actual body %d\n", d->card()->width(), d->card()->height(),
-                area->widget()->sizeHint().height(), area->widget()->heightForWidth(d->card()->width()), area->viewport()->width(),
-                area->widget()->heightForWidth(area->viewport()->width()), area->widget()->height());
-        }
         save(dialog, folder, QStringLiteral("movement_detail") + suffix);
         QTest::keyClick(dialog, Qt::Key_Escape);
         testsupport::waitFor(std::move(showing));

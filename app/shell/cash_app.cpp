@@ -1,7 +1,7 @@
 #include "shell/cash_app.h"
 
 #include "cash_api/cash_api.h"
-#include "shell/placeholder_screens.h"
+#include "shell/screens.h"
 
 #include <QProgressBar>
 #include <QStackedLayout>

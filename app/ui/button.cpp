@@ -104,6 +104,8 @@ QColor Button::contentColor() const
     case Variant::Outlined:
     case Variant::Text:
         return colors::primary.darker(115);
+    case Variant::DangerText:
+        return colors::error;
     }
     return colors::navy;
 }
@@ -146,6 +148,7 @@ void Button::paintEvent(QPaintEvent*)
         painter.setPen(Qt::NoPen);
         break;
     case Variant::Text:
+    case Variant::DangerText:
         break;
     }
     paintStateLayer(painter, shape, content);

@@ -10,14 +10,15 @@ class CircularProgress;
 // A Material 3 push button: a 40-unit pill with an optional leading icon.
 // Filled for the main action of a view, tonal for a strong secondary one,
 // outlined for other actions, text for the least important ones ("Annuler",
-// "Afficher la suite"). Emits clicked() like any QAbstractButton.
+// "Afficher la suite"), and a red text button for an action that undoes
+// recorded work. Emits clicked() like any QAbstractButton.
 class Button final : public Pressable
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Button)
 
 public:
-    enum class Variant { Filled, Tonal, Outlined, Text };
+    enum class Variant { Filled, Tonal, Outlined, Text, DangerText };
 
     explicit Button(const QString& text, Variant variant = Variant::Filled, QWidget* parent = nullptr);
     Button(Icon icon, const QString& text, Variant variant = Variant::Filled, QWidget* parent = nullptr);

@@ -3,10 +3,10 @@
 #include "cash_api/preferences_store.h"
 #include "support/beacon_responder.h"
 #include "support/local_http_server.h"
+#include "support/free_ports.h"
 #include "support/wait_for.h"
 
 #include <QSettings>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,12 +16,6 @@ namespace http = testsupport;
 
 namespace {
 
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // A login endpoint that accepts one account and answers with `role`.
 http::LocalHttpServer::Handler loginHandler(const QByteArray& role, const QByteArray& token,
@@ -110,8 +104,8 @@ class TestLogin final : public QObject
     static DiscoveryScope quietScope()
     {
         DiscoveryScope scope = DiscoveryScope::loopback();
-        scope.queryPort = closedPort();
-        scope.probePort = closedPort();
+        scope.queryPort = testsupport::closedTcpPort();
+        scope.probePort = testsupport::closedTcpPort();
         scope.listeningWindow = 100ms;
         scope.healthTimeLimit = 500ms;
         return scope;
@@ -275,7 +269,7 @@ private Q_SLOTS:
     {
         auto f = fixture(Peer::Refuses, Peer::Accepts);
         QVERIFY(f);
-        const QString https = QStringLiteral("https://127.0.0.1:%1").arg(closedPort());
+        const QString https = QStringLiteral("https://127.0.0.1:%1").arg(testsupport::closedTcpPort());
         QVERIFY(attempt(*f->api, QStringLiteral("  %1// ").arg(https)).startsWith(QLatin1String("error: ")));
         QCOMPARE(f->api->baseUrl(), https);
     }
@@ -319,7 +313,7 @@ private Q_SLOTS:
         auto f = fixture(Peer::Accepts, Peer::Accepts);
         QVERIFY(f);
         const LanBridge chosen{f->bridgeUrl, QStringLiteral("Boutique"), QStringLiteral("SRV"), false};
-        const quint16 cloudPort = closedPort();
+        const quint16 cloudPort = testsupport::closedTcpPort();
         QCOMPARE(attempt(*f->api, QStringLiteral("https://127.0.0.1:%1").arg(cloudPort), chosen),
                  QStringLiteral("error: Connexion refusée par 127.0.0.1."));
         QCOMPARE(f->bridge.requests().size(), 0);

@@ -3,10 +3,10 @@
 #include "cash_api/preferences_store.h"
 #include "support/local_http_server.h"
 
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/free_ports.h"
 #include "support/wait_for.h"
 
 using namespace ledravine;
@@ -17,15 +17,6 @@ namespace http = testsupport;
 namespace {
 
 enum class BridgeBehaviour { Answers, Refused, TimesOut, Unreadable, Status404, Status503 };
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 // Runs one request and returns its decoded answer's "from", or the cleaned
 // error text prefixed with "error: ".
@@ -55,7 +46,7 @@ class TestRouting final : public QObject
     {
         auto store = std::make_shared<PreferencesStore>(m_folder.filePath(QStringLiteral("%1.ini").arg(qrand())));
         const QString bridgeBase = behaviour == BridgeBehaviour::Refused
-            ? QStringLiteral("http://127.0.0.1:%1").arg(closedPort())
+            ? QStringLiteral("http://127.0.0.1:%1").arg(testsupport::closedTcpPort())
             : m_bridge.baseUrl();
         store->setText(QStringLiteral("ledravine_base"), m_cloud.baseUrl());
         store->setText(QStringLiteral("ledravine_lan_base"), bridgeBase);

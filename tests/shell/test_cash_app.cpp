@@ -1,9 +1,11 @@
 #include "cash_api/cash_api.h"
 #include "cash_api/preferences_store.h"
+#include "home/cash_home.h"
 #include "shell/cash_app.h"
+#include "shell/login_page.h"
+#include "support/local_http_server.h"
 
 #include <QApplication>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -85,16 +87,20 @@ private Q_SLOTS:
         QVERIFY(!frame.state().loggedIn());
     }
 
-    void productHomeScreenLogsOut()
+    void productScreensSwitchOnLogout()
     {
-        const auto api = apiWith({{"ledravine_token", "plain"}, {"ledravine_username", "awa"}});
+        // The home screen loads its day view when shown: answer it locally.
+        testsupport::LocalHttpServer cloud;
+        QVERIFY(cloud.listen());
+        cloud.setFallback(testsupport::HttpReply::json(200, "{}"));
+        const auto api = apiWith({{"ledravine_base", cloud.baseUrl()}, {"ledravine_token", "plain"}, {"ledravine_username", "awa"}});
         CashApp frame(*api);
-        QCOMPARE(frame.currentScreen()->objectName(), QStringLiteral("homeScreen"));
-        auto* logout = frame.currentScreen()->findChild<QPushButton*>();
-        QVERIFY(logout);
-        QCOMPARE(logout->accessibleName(), QStringLiteral("Se déconnecter"));
-        logout->click();
-        QTRY_COMPARE(frame.currentScreen()->objectName(), QStringLiteral("loginScreen"));
+        frame.show();
+        auto* home = qobject_cast<CashHome*>(frame.currentScreen());
+        QVERIFY(home);
+        QTRY_VERIFY(cloud.count("GET", QStringLiteral("/api/v1/caisse/summary")) == 1);
+        testsupport::waitFor(home->state().logout());
+        QTRY_VERIFY(qobject_cast<LoginPage*>(frame.currentScreen()));
         QVERIFY(api->token().isEmpty());
         QCOMPARE(api->username(), QStringLiteral("awa"));
     }

@@ -3,6 +3,7 @@
 #include "shell/login_page.h"
 #include "shell/login_page_state.h"
 #include "support/beacon_responder.h"
+#include "support/free_ports.h"
 #include "support/local_http_server.h"
 #include "support/wait_for.h"
 #include "ui/button.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,9 +37,7 @@ class TestLoginPage final : public QObject
         auto store = std::make_shared<PreferencesStore>(m_folder.filePath(QStringLiteral("prefs.ini")));
         DiscoveryScope scope = DiscoveryScope::loopback();
         scope.queryPort = m_responder.port();
-        QTcpServer closed;
-        closed.listen(QHostAddress::LocalHost, 0);
-        scope.probePort = closed.serverPort();
+        scope.probePort = testsupport::closedTcpPort();
         scope.listeningWindow = 300ms;
         auto api = std::make_unique<CashApi>(CashApi::Options{m_cloud.baseUrl(), {}, store, scope});
         testsupport::waitFor(api->restore());

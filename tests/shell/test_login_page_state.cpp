@@ -3,9 +3,9 @@
 #include "shell/login_page_state.h"
 #include "support/beacon_responder.h"
 #include "support/local_http_server.h"
+#include "support/free_ports.h"
 #include "support/wait_for.h"
 
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,12 +15,6 @@ namespace http = testsupport;
 
 namespace {
 
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 struct BridgeSpec
 {
@@ -53,7 +47,7 @@ class TestLoginPageState final : public QObject
         store->setText(QStringLiteral("ledravine_username"), QStringLiteral("awa"));
         DiscoveryScope scope = DiscoveryScope::loopback();
         scope.queryPort = m_responder.port();
-        scope.probePort = closedPort();
+        scope.probePort = testsupport::closedTcpPort();
         scope.listeningWindow = 250ms;
         scope.healthTimeLimit = 500ms;
         RequestLimits limits;

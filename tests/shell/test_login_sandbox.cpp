@@ -4,6 +4,7 @@
 #include "shell/cash_app.h"
 #include "shell/login_page.h"
 #include "shell/login_page_state.h"
+#include "support/free_ports.h"
 #include "support/wait_for.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
@@ -11,31 +12,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUdpSocket>
 
 using namespace ledravine;
 using namespace std::chrono_literals;
-
-namespace {
-
-quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    return probe.localPort();
-}
-
-quint16 closedTcpPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-}  // namespace
 
 // The whole start of a session against the sandbox server: the login screen
 // finds it as a bridge by its beacon and health answer, the cashier logs in,
@@ -44,7 +25,7 @@ class TestLoginSandbox final : public QObject
 {
     Q_OBJECT
 
-    quint16 m_udpPort = freeUdpPort();
+    quint16 m_udpPort = testsupport::freeUdpPort();
     SandboxProcess m_sandbox{SandboxProcess::Options{QStringLiteral("demo"), false, m_udpPort, 0, {}}};
     QTemporaryDir m_folder;
     int m_files = 0;
@@ -78,7 +59,7 @@ private Q_SLOTS:
         const QString storeFile = m_folder.filePath(QStringLiteral("%1.ini").arg(++m_files));
         DiscoveryScope scope = DiscoveryScope::loopback();
         scope.queryPort = m_udpPort;
-        scope.probePort = closedTcpPort();
+        scope.probePort = testsupport::closedTcpPort();
         scope.listeningWindow = 500ms;
         // The sandbox plays the cloud as well as the bridge.
         CashApi api(CashApi::Options{m_sandbox.baseUrl().toString(), {}, std::make_shared<PreferencesStore>(storeFile), scope});

@@ -8,7 +8,7 @@ namespace ledravine {
 
 class CashApi;
 
-// Stand-ins for the login and home screens until those are built.
+// The product's two screens, as the frame builds them.
 QWidget* makeLoginScreen(CashApi& api, std::function<void()> onLoggedIn);
 QWidget* makeHomeScreen(CashApi& api, std::function<void()> onLogout);
 

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "cash_api/json.h"
+
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+
+namespace ledravine {
+
+class CashHomeState;
+class MovementList;
+class PeriodFilter;
+class SectionScroll;
+
+namespace ui {
+class Button;
+class DropDown;
+class EmptyInfo;
+}  // namespace ui
+
+// The choices of the journal's "Type" drop-down: shown text and the value of
+// the kind filter.
+struct KindChoice
+{
+    QString text;
+    QString value;
+};
+const QList<KindChoice>& kindChoices();
+
+// Section 3, the journal: the period, the kind filter, the count, one card
+// per loaded movement in the server's order, and "Afficher la suite" while
+// the server has more. It redraws from the state and never loads by itself.
+class JournalView final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(JournalView)
+
+public:
+    explicit JournalView(CashHomeState& state, QWidget* parent = nullptr);
+    ~JournalView() override;
+
+    PeriodFilter* periodFilter() const { return m_period; }
+    ui::DropDown* kindFilter() const { return m_kind; }
+    QLabel* countLine() const { return m_count; }
+    ui::EmptyInfo* emptyInfo() const { return m_empty; }
+    MovementList* list() const { return m_list; }
+    ui::Button* moreButton() const { return m_more; }
+    SectionScroll* scroll() const { return m_scroll; }
+
+private:
+    void redraw();
+
+    CashHomeState& m_state;
+    SectionScroll* m_scroll;
+    PeriodFilter* m_period;
+    ui::DropDown* m_kind;
+    QLabel* m_count;
+    ui::EmptyInfo* m_empty;
+    MovementList* m_list;
+    ui::Button* m_more;
+};
+
+}  // namespace ledravine
