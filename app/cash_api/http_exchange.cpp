@@ -1,6 +1,7 @@
 #include "cash_api/http_exchange.h"
 
 #include "cash_api/cash_error.h"
+#include "cash_api/single_post.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -8,6 +9,7 @@
 #include <QUrl>
 
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
 
 #include <memory>
 
@@ -70,17 +72,50 @@ QNetworkRequest bareRequest(const QUrl& url)
     return request;
 }
 
+namespace {
+
+CashError timeoutError(std::chrono::milliseconds limit)
+{
+    return CashError(QStringLiteral("la requête a dépassé %1 s.").arg(limit.count() / 1000.0), CashError::Kind::Timeout);
+}
+
+QCoro::Task<HttpReply> postOnce(QNetworkRequest request, QByteArray body, std::chrono::milliseconds limit)
+{
+    SinglePost post(request, std::move(body));
+    bool timedOut = false;
+    QTimer limitTimer;
+    limitTimer.setSingleShot(true);
+    QObject::connect(&limitTimer, &QTimer::timeout, &post, [&timedOut, &post] {
+        timedOut = true;
+        post.abort();
+    });
+    limitTimer.start(limit);
+    post.start();
+    if (!post.isFinished())
+        co_await qCoro(&post, &SinglePost::finished);
+    limitTimer.stop();
+    if (timedOut)
+        throw timeoutError(limit);
+    if (!post.failure().isEmpty())
+        throw CashError(post.failure(), CashError::Kind::Network);
+    co_return post.answer();
+}
+
+}  // namespace
+
 QCoro::Task<HttpReply> exchange(QNetworkAccessManager& network, QNetworkRequest request, QByteArray verb,
                                 QByteArray body, std::chrono::milliseconds limit)
 {
     if (!request.url().isValid() || request.url().host().isEmpty())
         throw CashError(QStringLiteral("Adresse de serveur invalide : %1").arg(request.url().toString()),
                         CashError::Kind::Network);
+    // A change is sent on a connection of its own so that it can never be
+    // replayed; reads go through the access manager.
+    if (verb == "POST")
+        co_return co_await postOnce(std::move(request), std::move(body), limit);
 
-    // A GET carries neither a body nor a length header.
-    QNetworkReply* started = verb == "GET" ? network.get(request) : network.sendCustomRequest(request, verb, body);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        started, [](QNetworkReply* finished) { finished->deleteLater(); });
+        network.get(request), [](QNetworkReply* finished) { finished->deleteLater(); });
 
     bool timedOut = false;
     QTimer limitTimer;
@@ -96,8 +131,7 @@ QCoro::Task<HttpReply> exchange(QNetworkAccessManager& network, QNetworkRequest 
     limitTimer.stop();
 
     if (timedOut)
-        throw CashError(QStringLiteral("la requête a dépassé %1 s.").arg(limit.count() / 1000.0),
-                        CashError::Kind::Timeout);
+        throw timeoutError(limit);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw CashError(networkFailureText(*reply), CashError::Kind::Network);

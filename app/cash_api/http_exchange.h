@@ -31,10 +31,12 @@ QByteArray encodeQuery(const Query& pairs);
 // redirect: a 3xx is the server's answer like any other.
 QNetworkRequest bareRequest(const QUrl& url);
 
-// One exchange with no retry. Completes with the status and the raw body of
-// any HTTP answer (errors included); fails with a CashError of kind Network
-// (French text) when no answer came, or Timeout when `limit` passed first, in
-// which case a late answer is ignored.
+// One exchange with no retry: a POST goes out on a connection of its own and
+// is never sent twice. Completes with the status and the raw body of any HTTP
+// answer (errors included); fails with a CashError of kind Network (French
+// text) when no answer came, or Timeout when `limit` passed first, in which
+// case a late answer is ignored.
+// `verb` is "GET" or "POST".
 QCoro::Task<HttpReply> exchange(QNetworkAccessManager& network, QNetworkRequest request, QByteArray verb,
                                 QByteArray body, std::chrono::milliseconds limit);
 

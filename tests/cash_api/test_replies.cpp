@@ -93,6 +93,22 @@ private Q_SLOTS:
         }
     }
 
+    void changeIsNeverSentTwice()
+    {
+        // The server reads the change and closes the connection without a
+        // word: it may have applied it, so the client must not send it again.
+        const QString path = QStringLiteral("/api/v1/caisse/mouvements/7/annuler");
+        m_cloud.route("POST", path, http::HttpReply::dropped());
+        try {
+            testsupport::waitFor(m_api->post(path, JsonObject{{"reason", "Doublon"}}));
+            QFAIL("the change should have failed");
+        } catch (const CashError& error) {
+            QCOMPARE(clean(error), QStringLiteral("Le serveur 127.0.0.1 a fermé la connexion sans répondre."));
+        }
+        QTest::qWait(300);
+        QCOMPARE(m_cloud.count("POST", path), 1);
+    }
+
     void cleanText_data()
     {
         QTest::addColumn<QString>("text");
