@@ -27,25 +27,44 @@ QString networkFailureText(const QNetworkReply& reply)
     const QString host = reply.url().host();
     switch (reply.error()) {
     case QNetworkReply::ConnectionRefusedError:
-        return QStringLiteral("Connexion refusée par %1.").arg(host);
+        return connectionFailureText(ConnectionFailure::Refused, host);
     case QNetworkReply::HostNotFoundError:
-        return QStringLiteral("Serveur introuvable : %1.").arg(host);
+        return connectionFailureText(ConnectionFailure::HostNotFound, host);
     case QNetworkReply::RemoteHostClosedError:
-        return QStringLiteral("Le serveur %1 a fermé la connexion sans répondre.").arg(host);
+        return connectionFailureText(ConnectionFailure::ClosedWithoutAnswer, host);
     case QNetworkReply::SslHandshakeFailedError:
-        return QStringLiteral("Connexion sécurisée impossible avec %1.").arg(host);
+        return connectionFailureText(ConnectionFailure::SecureChannel, host);
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::TemporaryNetworkFailureError:
-        return QStringLiteral("Réseau indisponible.");
+        return connectionFailureText(ConnectionFailure::NetworkDown, host);
     case QNetworkReply::ProtocolUnknownError:
     case QNetworkReply::ProtocolInvalidOperationError:
         return QStringLiteral("Adresse de serveur invalide : %1").arg(reply.url().toString());
     default:
-        return QStringLiteral("Erreur réseau avec %1 : %2").arg(host, reply.errorString());
+        return connectionFailureText(ConnectionFailure::Other, host, reply.errorString());
     }
 }
 
 }  // namespace
+
+QString connectionFailureText(ConnectionFailure failure, const QString& host, const QString& detail)
+{
+    switch (failure) {
+    case ConnectionFailure::Refused:
+        return QStringLiteral("Connexion refusée par %1.").arg(host);
+    case ConnectionFailure::HostNotFound:
+        return QStringLiteral("Serveur introuvable : %1.").arg(host);
+    case ConnectionFailure::ClosedWithoutAnswer:
+        return QStringLiteral("Le serveur %1 a fermé la connexion sans répondre.").arg(host);
+    case ConnectionFailure::SecureChannel:
+        return QStringLiteral("Connexion sécurisée impossible avec %1.").arg(host);
+    case ConnectionFailure::NetworkDown:
+        return QStringLiteral("Réseau indisponible.");
+    case ConnectionFailure::Other:
+        break;
+    }
+    return QStringLiteral("Erreur réseau avec %1 : %2").arg(host, detail);
+}
 
 QByteArray encodeQuery(const Query& pairs)
 {

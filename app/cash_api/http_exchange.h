@@ -23,6 +23,13 @@ struct HttpReply
     QByteArray body;
 };
 
+// Why no answer came back, as far as the user can act on it.
+enum class ConnectionFailure { Refused, HostNotFound, ClosedWithoutAnswer, SecureChannel, NetworkDown, Other };
+
+// The French message for a connection failure with `host`; `detail` (the
+// system's own words) is shown only for Other.
+QString connectionFailureText(ConnectionFailure failure, const QString& host, const QString& detail = QString());
+
 // `pairs` written as an HTML form would: UTF-8 percent escapes, "+" for a
 // blank, a pair with an empty value as its name alone, pairs joined by "&".
 QByteArray encodeQuery(const Query& pairs);

@@ -14,20 +14,20 @@ QString socketFailureText(QAbstractSocket::SocketError error, const QString& hos
 {
     switch (error) {
     case QAbstractSocket::ConnectionRefusedError:
-        return QStringLiteral("Connexion refusée par %1.").arg(host);
+        return connectionFailureText(ConnectionFailure::Refused, host);
     case QAbstractSocket::HostNotFoundError:
-        return QStringLiteral("Serveur introuvable : %1.").arg(host);
+        return connectionFailureText(ConnectionFailure::HostNotFound, host);
     case QAbstractSocket::RemoteHostClosedError:
-        return QStringLiteral("Le serveur %1 a fermé la connexion sans répondre.").arg(host);
+        return connectionFailureText(ConnectionFailure::ClosedWithoutAnswer, host);
     case QAbstractSocket::SslHandshakeFailedError:
     case QAbstractSocket::SslInternalError:
     case QAbstractSocket::SslInvalidUserDataError:
-        return QStringLiteral("Connexion sécurisée impossible avec %1.").arg(host);
+        return connectionFailureText(ConnectionFailure::SecureChannel, host);
     case QAbstractSocket::NetworkError:
     case QAbstractSocket::TemporaryError:
-        return QStringLiteral("Réseau indisponible.");
+        return connectionFailureText(ConnectionFailure::NetworkDown, host);
     default:
-        return QStringLiteral("Erreur réseau avec %1 : %2").arg(host, detail);
+        return connectionFailureText(ConnectionFailure::Other, host, detail);
     }
 }
 
