@@ -360,25 +360,26 @@ QString CashHomeState::rangeLabel() const
     return QString::fromUtf8("Du ") + shortDay(m_dateFrom) + QString::fromUtf8(" au ") + shortDay(m_dateTo);
 }
 
-void CashHomeState::setKindFilter(const QString& kind)
+void CashHomeState::applyFilter(QString& filter, const QString& value)
 {
-    m_kindFilter = kind;
+    filter = value;
     Q_EMIT changed();
     startRefresh();
+}
+
+void CashHomeState::setKindFilter(const QString& kind)
+{
+    applyFilter(m_kindFilter, kind);
 }
 
 void CashHomeState::setStatusFilter(const QString& status)
 {
-    m_statusFilter = status;
-    Q_EMIT changed();
-    startRefresh();
+    applyFilter(m_statusFilter, status);
 }
 
 void CashHomeState::setTypeFilter(const QString& type)
 {
-    m_typeFilter = type;
-    Q_EMIT changed();
-    startRefresh();
+    applyFilter(m_typeFilter, type);
 }
 
 void CashHomeState::setSearchField(const QString& text)

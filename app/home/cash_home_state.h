@@ -165,6 +165,8 @@ Q_SIGNALS:
 
 private:
     void startRefresh(bool more = false);
+    // Sets a list filter, then reloads from the first page.
+    void applyFilter(QString& filter, const QString& value);
     void setDayAndPeriod(const QString& day);
     QCoro::Task<> loadDay();
     QCoro::Task<> loadDocuments(bool more);
