@@ -5,30 +5,29 @@
 
 #include "cash_api/cash_api.h"
 #include "cash_api/formatting.h"
-#include "cash_api/preferences_store.h"
 #include "home/cash_home.h"
-#include "home/journal_view.h"
-#include "home/movement_detail_dialog.h"
-#include "home/movement_list.h"
-#include "home/section_scroll.h"
+#include "movements/journal_view.h"
+#include "movements/movement_detail_dialog.h"
+#include "movements/movement_list.h"
+#include "ui/section_scroll.h"
 #include "support/local_http_server.h"
 #include "support/wait_for.h"
 #include "ui/card_list.h"
 #include "ui/theme.h"
+
+#include "bench_support.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 using namespace ledravine;
 namespace http = ledravine::testsupport;
@@ -103,32 +102,6 @@ void waitIdle(const CashHome& home)
     QTRY_VERIFY_WITH_TIMEOUT(!home.state().loading(), 60'000);
 }
 
-struct Timing
-{
-    double mean = 0;
-    double worst = 0;
-};
-
-// Repaints the window `rounds` times, moving the journal by a third of a
-// screen each time, as a user scrolling does.
-Timing redraw(CashHome& home, QScrollArea* scroll, int rounds)
-{
-    std::vector<double> times;
-    QScrollBar* bar = scroll->verticalScrollBar();
-    for (int round = 0; round < rounds; ++round) {
-        bar->setValue((bar->value() + scroll->viewport()->height() / 3) % std::max(1, bar->maximum()));
-        QElapsedTimer timer;
-        timer.start();
-        home.repaint();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    Timing timing;
-    for (const double time : times)
-        timing.mean += time / double(times.size());
-    timing.worst = *std::max_element(times.begin(), times.end());
-    return timing;
-}
-
 void save(QWidget* widget, const QDir& folder, const QString& name)
 {
     QApplication::processEvents();
@@ -139,7 +112,7 @@ void save(QWidget* widget, const QDir& folder, const QString& name)
 
 QWidget* detailDialog()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets())
+    for (QWidget* widget : QApplication::allWidgets())
         if (auto* dialog = qobject_cast<MovementDetailDialog*>(widget); dialog && dialog->isVisible())
             return dialog;
     return nullptr;
@@ -150,17 +123,17 @@ void screenshots(CashHome& home, const QDir& folder)
     for (const QSize size : {QSize(1280, 720), QSize(700, 700)}) {
         const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
         home.resize(size);
-        home.state().select(0);
+        home.state().select(HomeSection::Day);
         waitIdle(home);
         save(&home, folder, QStringLiteral("day_view") + suffix);
-        home.state().select(3);
+        home.state().select(HomeSection::Journal);
         waitIdle(home);
         save(&home, folder, QStringLiteral("journal") + suffix);
         Json payment = movement(4984, home.state().today());
-        auto showing = home.state().showMovement(payment);
+        auto showing = home.state().showMovement(payment, detailDialogOver(&home));
         QTRY_VERIFY_WITH_TIMEOUT(detailDialog() != nullptr, 10'000);
         QWidget* dialog = detailDialog();
-        save(dialog, folder, QStringLiteral("movement_detail") + suffix);
+        save(&home, folder, QStringLiteral("movement_detail") + suffix);
         QTest::keyClick(dialog, Qt::Key_Escape);
         testsupport::waitFor(std::move(showing));
     }
@@ -184,15 +157,8 @@ int main(int argc, char** argv)
     if (!server.listen())
         return 1;
     serve(server, today());
-    auto store = std::make_shared<PreferencesStore>(folder.filePath(QStringLiteral("session.ini")));
-    store->setText(QStringLiteral("ledravine_base"), server.baseUrl());
-    store->setText(QStringLiteral("ledravine_token"), QStringLiteral("bench"));
-    store->setText(QStringLiteral("ledravine_username"), QStringLiteral("caisse1"));
-    store->setText(QStringLiteral("ledravine_company"), QStringLiteral("Quincaillerie du Plateau"));
-    CashApi api(CashApi::Options{server.baseUrl(), {}, store});
-    testsupport::waitFor(api.restore());
-
-    CashHome home(api, [] {});
+    const auto api = bench::session(folder, server.baseUrl(), QStringLiteral("bench"));
+    CashHome home(*api, [] {});
     home.resize(1280, 720);
     home.show();
     waitIdle(home);
@@ -204,7 +170,7 @@ int main(int argc, char** argv)
         home.resize(1280, 720);
     }
 
-    home.state().select(3);
+    home.state().select(HomeSection::Journal);
     waitIdle(home);
     JournalView* journal = home.journalView();
     QScrollArea* scroll = journal->scroll();
@@ -217,7 +183,7 @@ int main(int argc, char** argv)
         const double append = double(timer.nsecsElapsed()) / 1e6;
         const int count = journal->list()->count();
         if (count == 100 || count % 1000 == 0) {
-            const Timing timing = redraw(home, scroll, 60);
+            const bench::Timing timing = bench::redraw(home, scroll, 60);
             std::printf("%-10d %-22.2f %-22.2f %-22.2f\n", count, append, timing.mean, timing.worst);
         }
     }

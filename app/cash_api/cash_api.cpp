@@ -2,6 +2,7 @@
 
 #include "cash_api/cash_error.h"
 #include "cash_api/preferences_store.h"
+#include "cash_api/session_keys.h"
 #include "lan_discovery/lan_discovery.h"
 
 #include <QNetworkAccessManager>
@@ -11,18 +12,6 @@
 namespace ledravine {
 
 namespace {
-
-namespace Keys {
-const QString base = QStringLiteral("ledravine_base");
-const QString lanBase = QStringLiteral("ledravine_lan_base");
-const QString token = QStringLiteral("ledravine_token");
-const QString lanToken = QStringLiteral("ledravine_lan_token");
-const QString username = QStringLiteral("ledravine_username");
-const QString company = QStringLiteral("ledravine_company");
-const QString owner = QStringLiteral("ledravine_owner");
-const QString canEdit = QStringLiteral("ledravine_can_edit_movements");
-const QString lanLabel = QStringLiteral("ledravine_lan_label");
-}  // namespace Keys
 
 const QString kCashPrefix = QStringLiteral("/api/v1/caisse/");
 

@@ -9,14 +9,16 @@ namespace ledravine {
 
 namespace {
 
-// A whole decimal number with an optional sign and blanks around it; 0 when the
-// text is anything else or does not fit in 64 bits.
+// A whole decimal number with at most one sign and blanks around it; 0 when
+// the text is anything else or does not fit in 64 bits.
 qint64 readWholeNumber(const QString& text)
 {
     const QByteArray digits = text.trimmed().toLatin1();
     const char* begin = digits.constData();
     const char* end = begin + digits.size();
-    if (begin != end && *begin == '+')
+    // from_chars reads a minus itself but no plus: skip a plus only when a
+    // digit follows, or "+-5" would pass as a negative amount.
+    if (end - begin > 1 && begin[0] == '+' && begin[1] >= '0' && begin[1] <= '9')
         ++begin;
     qint64 value = 0;
     const auto [stop, status] = std::from_chars(begin, end, value);
@@ -74,24 +76,6 @@ QString methodLabel(const Json& code)
     if (text == QLatin1String("cheque"))
         return QStringLiteral("Chèque");
     return text;
-}
-
-QString kindLabel(const QString& kind)
-{
-    if (kind == QLatin1String("versement"))
-        return QStringLiteral("Versement");
-    if (kind == QLatin1String("depense"))
-        return QStringLiteral("Dépense");
-    if (kind == QLatin1String("fonds"))
-        return QStringLiteral("Fond de caisse");
-    if (kind == QLatin1String("sortie"))
-        return QStringLiteral("Sortie de caisse");
-    return kind;
-}
-
-bool isEntryKind(const QString& kind)
-{
-    return kind == QLatin1String("versement") || kind == QLatin1String("fonds");
 }
 
 QString today(const QDateTime& localNow)

@@ -8,8 +8,9 @@
 namespace ledravine {
 
 // Cents written the French way: "-1 234,56". A number is cut toward zero; a
-// text must be a whole decimal number (sign and surrounding blanks allowed);
-// anything unreadable counts as 0. Never fails.
+// text must be a whole decimal number (one sign at most, surrounding blanks
+// allowed); anything unreadable, and any amount beyond the 64-bit signed
+// range, counts as 0. Never fails.
 QString money(const Json& cents);
 
 // money() followed by " F".
@@ -18,12 +19,6 @@ QString displayAmount(const Json& cents);
 // The French label of a payment-method code; any other value unchanged (its
 // text form, "" when absent).
 QString methodLabel(const Json& code);
-
-// The label of a movement kind; an unknown kind is returned unchanged.
-QString kindLabel(const QString& kind);
-
-// "versement" and "fonds" bring money in; every other kind takes it out.
-bool isEntryKind(const QString& kind);
 
 // The date of `localNow` as year-month-day (10 characters). `localNow` is the
 // current local time unless a test injects another clock.

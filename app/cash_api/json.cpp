@@ -1,6 +1,7 @@
 #include "cash_api/json.h"
 
 #include <cmath>
+#include <limits>
 
 namespace ledravine {
 
@@ -39,6 +40,14 @@ bool flagAt(const Json& object, std::string_view key)
 
 qint64 integerOf(const Json& value, qint64 fallback)
 {
+    if (value.is_number_unsigned()) {
+        // The parser keeps integers above the signed range as unsigned; read
+        // as qint64 they would wrap to negative numbers.
+        const auto number = value.get<quint64>();
+        if (number > quint64(std::numeric_limits<qint64>::max()))
+            return fallback;
+        return qint64(number);
+    }
     if (value.is_number_integer())
         return value.get<qint64>();
     if (value.is_number_float()) {

@@ -33,7 +33,7 @@ QString textAt(const Json& object, std::string_view key);
 bool flagAt(const Json& object, std::string_view key);
 
 // The whole number a JSON number holds (a float is cut toward zero); `fallback`
-// for any other value or a float outside the 64-bit range.
+// for any other value or a number outside the 64-bit signed range.
 qint64 integerOf(const Json& value, qint64 fallback = 0);
 
 // integerOf() of the value under `key`.

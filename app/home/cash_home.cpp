@@ -1,13 +1,15 @@
 #include "home/cash_home.h"
 
 #include "cash_api/cash_api.h"
+#include "documents/documents_view.h"
 #include "home/day_view.h"
+#include "common/detached.h"
 #include "home/home_layout.h"
-#include "home/journal_view.h"
-#include "home/section_heading.h"
-#include "home/section_scroll.h"
-#include "home/widget_home_dialogs.h"
+#include "movements/journal_view.h"
+#include "movements/movement_entry.h"
 #include "movements/new_entry_section.h"
+#include "ui/section_heading.h"
+#include "ui/section_scroll.h"
 #include "ui/bottom_navigation_bar.h"
 #include "ui/circular_progress.h"
 #include "ui/error_banner.h"
@@ -23,7 +25,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 namespace ledravine {
 
@@ -32,43 +33,29 @@ namespace {
 // A section that shows only its heading for now.
 QWidget* headingOnly(const QString& title)
 {
-    auto* scroll = new SectionScroll;
-    scroll->items()->insertWidget(0, new SectionHeading(title));
+    auto* scroll = new ui::SectionScroll;
+    scroll->items()->insertWidget(0, new ui::SectionHeading(title));
     return scroll;
 }
 
 QList<ui::NavigationEntry> navigationEntries(bool shortLabels)
 {
     QList<ui::NavigationEntry> entries;
-    for (const auto& section : homeSections())
-        entries.append({section.icon, shortLabels ? section.shortLabel : section.title});
+    for (const HomeSection section : homeSections()) {
+        const SectionTitles& titles = titlesOf(section);
+        entries.append({titles.icon, shortLabels ? titles.shortLabel : titles.title});
+    }
     return entries;
 }
 
 }  // namespace
 
-CashHome::CashHome(CashApi& api, std::function<void()> onLogout, QWidget* parent)
-    : CashHome(api, std::move(onLogout), nullptr, {}, parent)
-{
-}
-
-CashHome::CashHome(CashApi& api, std::function<void()> onLogout, HomeDialogs& dialogs, CashHomeState::Clock clock,
-                   QWidget* parent)
-    : CashHome(api, std::move(onLogout), &dialogs, std::move(clock), parent)
-{
-}
-
-CashHome::CashHome(CashApi& api, std::function<void()> onLogout, HomeDialogs* dialogs, CashHomeState::Clock clock,
-                   QWidget* parent)
+CashHome::CashHome(CashApi& api, std::function<void()> onLogout, CashHomeState::Clock clock, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("homeScreen"));
     setAccessibleName(QString::fromLatin1(ui::kTitle));
-    if (!dialogs) {
-        m_ownDialogs = std::make_unique<WidgetHomeDialogs>(api, this);
-        dialogs = m_ownDialogs.get();
-    }
-    m_state = std::make_unique<CashHomeState>(api, *dialogs, std::move(onLogout), std::move(clock));
+    m_state = std::make_unique<CashHomeState>(api, std::move(onLogout), std::move(clock));
     CashHomeState& state = *m_state;
 
     m_topBar = new ui::TopBar(QString::fromLatin1(ui::kTitle));
@@ -87,11 +74,12 @@ CashHome::CashHome(CashApi& api, std::function<void()> onLogout, HomeDialogs* di
     m_sections = new QStackedWidget;
     m_dayView = new DayView(state);
     m_journalView = new JournalView(state);
-    auto* newEntry = new SectionScroll;
+    auto* newEntry = new ui::SectionScroll;
     auto* kinds = new NewEntrySection;
     newEntry->items()->insertWidget(0, kinds);
     m_sections->addWidget(m_dayView);
-    m_sections->addWidget(headingOnly(QStringLiteral("Pièces et comptes clients")));
+    m_documentsView = new DocumentsView(state);
+    m_sections->addWidget(m_documentsView);
     m_sections->addWidget(newEntry);
     m_sections->addWidget(m_journalView);
     m_sections->addWidget(headingOnly(QStringLiteral("États et impressions")));
@@ -116,17 +104,28 @@ CashHome::CashHome(CashApi& api, std::function<void()> onLogout, HomeDialogs* di
 
     for (ui::NavigationControl* navigation : {static_cast<ui::NavigationControl*>(m_rail),
                                               static_cast<ui::NavigationControl*>(m_bottomBar)})
-        connect(navigation, &ui::NavigationControl::activated, &state, &CashHomeState::select);
-    connect(m_refresh, &ui::IconButton::clicked, &state, [&state] { QCoro::connect(state.refreshAction(), &state, [] {}); });
+        connect(navigation, &ui::NavigationControl::activated, &state, &CashHomeState::selectIndex);
+    connect(m_refresh, &ui::IconButton::clicked, &state, [&state] { startDetached(state.refreshAction()); });
     connect(m_account, &ui::IconButton::clicked, this, &CashHome::openAccountMenu);
-    connect(m_banner, &ui::ErrorBanner::retryRequested, &state, [&state] { QCoro::connect(state.refresh(), &state, [] {}); });
-    connect(kinds, &NewEntrySection::kindChosen, &state,
-            [&state](const QString& kind) { QCoro::connect(state.entry(kind), &state, [] {}); });
+    connect(m_banner, &ui::ErrorBanner::retryRequested, &state, [&state] { startDetached(state.refresh()); });
+    connect(kinds, &NewEntrySection::kindChosen, this, [this, &api](const QString& kind) {
+        startDetached(m_state->entry(movementFormOver(api, this), kind));
+    });
+    connect(m_dayView, &DayView::findDocument, this, [this] {
+        m_state->select(HomeSection::Documents);
+        m_documentsView->focusSearch();
+    });
     connect(&state, &CashHomeState::changed, this, &CashHome::redraw);
+    connect(&state, &CashHomeState::message, this, &CashHome::showMessage);
     redraw();
 }
 
-CashHome::~CashHome() = default;
+CashHome::~CashHome()
+{
+    m_state->stop();
+    // The message bar lives in the window, which outlives this screen.
+    delete m_snackbar.data();
+}
 
 void CashHome::showEvent(QShowEvent* event)
 {
@@ -147,10 +146,10 @@ void CashHome::redraw()
 {
     const CashHomeState& state = *m_state;
     const HomeLayout layout = layoutFor(width());
-    const int section = std::clamp(state.section(), 0, 4);
-    m_topBar->setTitle(layout.wide ? QString::fromLatin1(ui::kTitle) : homeSections()[section].title);
-    m_refresh->setToolTip(state.section() == 1 ? QStringLiteral("Lire Sage et actualiser les documents")
-                                               : QStringLiteral("Actualiser"));
+    const int section = indexOf(state.section());
+    m_topBar->setTitle(layout.wide ? QString::fromLatin1(ui::kTitle) : titlesOf(state.section()).title);
+    m_refresh->setToolTip(state.section() == HomeSection::Documents ? QStringLiteral("Lire Sage et actualiser les documents")
+                                                                    : QStringLiteral("Actualiser"));
     m_refresh->setVisible(!state.syncing());
     m_spinner->setVisible(state.syncing());
     m_rail->setVisible(layout.wide);
@@ -161,8 +160,27 @@ void CashHome::redraw()
     m_progress->setVisible(state.loading());
     m_banner->setMessage(state.error());
     m_sections->setCurrentIndex(section);
-    if (m_ownDialogs && m_ownDialogs->snackbar())
-        m_ownDialogs->snackbar()->setBottomOffset(layout.wide ? 16 : m_bottomBar->sizeHint().height() + 16);
+    if (m_snackbar)
+        m_snackbar->setBottomOffset(messageBarOffset());
+}
+
+ui::Snackbar* CashHome::messageBar() const
+{
+    return m_snackbar;
+}
+
+int CashHome::messageBarOffset() const
+{
+    return m_bottomBar->isVisible() ? m_bottomBar->sizeHint().height() + 16 : 16;
+}
+
+void CashHome::showMessage(const QString& text, std::chrono::milliseconds duration)
+{
+    // The bar belongs to the window, so that it shows above any dialog there.
+    if (!m_snackbar)
+        m_snackbar = new ui::Snackbar(window());
+    m_snackbar->setBottomOffset(messageBarOffset());
+    m_snackbar->showMessage(text, duration);
 }
 
 QMenu* CashHome::openAccountMenu()
@@ -178,11 +196,11 @@ QMenu* CashHome::openAccountMenu()
             break;
         case AccountMenuEntry::Kind::Users:
             action->setIcon(ui::toQIcon(ui::icons::manageAccounts, ui::colors::navy));
-            connect(action, &QAction::triggered, &state, [&state] { QCoro::connect(state.openUsers(), &state, [] {}); });
+            connect(action, &QAction::triggered, &state, &CashHomeState::openUsers);
             break;
         case AccountMenuEntry::Kind::Logout:
             action->setIcon(ui::toQIcon(ui::icons::logout, ui::colors::navy));
-            connect(action, &QAction::triggered, &state, [&state] { QCoro::connect(state.logout(), &state, [] {}); });
+            connect(action, &QAction::triggered, &state, [&state] { startDetached(state.logout()); });
             break;
         }
     }

@@ -2,7 +2,10 @@
 
 #include "home/cash_home_state.h"
 
+#include <QPointer>
 #include <QWidget>
+
+#include <chrono>
 
 #include <functional>
 #include <memory>
@@ -14,9 +17,8 @@ namespace ledravine {
 
 class CashApi;
 class DayView;
-class HomeDialogs;
+class DocumentsView;
 class JournalView;
-class WidgetHomeDialogs;
 
 namespace ui {
 class BottomNavigationBar;
@@ -25,6 +27,7 @@ class ErrorBanner;
 class IconButton;
 class LinearProgress;
 class NavigationRail;
+class Snackbar;
 class TopBar;
 }  // namespace ui
 
@@ -40,12 +43,9 @@ class CashHome final : public QWidget
     Q_DISABLE_COPY_MOVE(CashHome)
 
 public:
-    // The screen with its own dialogs and message bar. `api` must outlive
-    // it; `onLogout` runs after "Se déconnecter" has cleared the session.
-    CashHome(CashApi& api, std::function<void()> onLogout, QWidget* parent = nullptr);
-    // The same screen answering its dialogs through `dialogs` (which must
-    // outlive it) on the day given by `clock`; for tests and tools.
-    CashHome(CashApi& api, std::function<void()> onLogout, HomeDialogs& dialogs, CashHomeState::Clock clock,
+    // `api` must outlive the screen; `onLogout` runs after "Se déconnecter"
+    // has cleared the session. `clock` gives the local time (tests fix it).
+    CashHome(CashApi& api, std::function<void()> onLogout, CashHomeState::Clock clock = {},
              QWidget* parent = nullptr);
     ~CashHome() override;
 
@@ -59,24 +59,29 @@ public:
     ui::IconButton* refreshButton() const { return m_refresh; }
     QStackedWidget* sections() const { return m_sections; }
     DayView* dayView() const { return m_dayView; }
+    DocumentsView* documentsView() const { return m_documentsView; }
     JournalView* journalView() const { return m_journalView; }
 
     // Builds the account menu from the session and opens it under the
     // account button; it deletes itself once closed.
     QMenu* openAccountMenu();
 
+    // The transient message bar, created in the window at its first message;
+    // null until then.
+    ui::Snackbar* messageBar() const;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // `dialogs` null: the screen's own widgets.
-    CashHome(CashApi& api, std::function<void()> onLogout, HomeDialogs* dialogs, CashHomeState::Clock clock,
-             QWidget* parent);
     void redraw();
+    void showMessage(const QString& text, std::chrono::milliseconds duration);
+    // Keeps the message bar above the bottom navigation bar.
+    int messageBarOffset() const;
 
-    std::unique_ptr<WidgetHomeDialogs> m_ownDialogs;
     std::unique_ptr<CashHomeState> m_state;
+    QPointer<ui::Snackbar> m_snackbar;
     bool m_started = false;
 
     ui::TopBar* m_topBar;
@@ -89,6 +94,7 @@ private:
     ui::ErrorBanner* m_banner;
     QStackedWidget* m_sections;
     DayView* m_dayView;
+    DocumentsView* m_documentsView;
     JournalView* m_journalView;
 };
 

@@ -1,7 +1,17 @@
 #pragma once
 
+#include "cash_api/http_exchange.h"
 #include "cash_api/json.h"
-#include "home/home_dialogs.h"
+#include "common/choosers.h"
+#include "documents/document_windows.h"
+#include "documents/documents_section.h"
+#include "home/day_section.h"
+#include "home/home_sections.h"
+#include "home/section_host.h"
+#include "movements/journal_section.h"
+#include "movements/movement_detail.h"
+#include "movements/movement_form_state.h"
+#include "reports/reports_section.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -10,6 +20,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -30,10 +41,14 @@ struct AccountMenuEntry
     bool operator==(const AccountMenuEntry&) const = default;
 };
 
-// Everything the five sections of the home screen show: the selected section,
-// day and period, the filters, the loaded lists and replies, and the timers.
-// Only refresh() loads them. The screen redraws on changed().
-class CashHomeState final : public QObject
+// The state of the home screen: the selected section, day and period, the
+// loading and reading flags, the last error, the meta and summary replies
+// that several sections share, and the timer of the automatic refresh. The
+// data of each section lives in its section object (day(), documents(),
+// journal(), reports()), which this state composes; only refresh() loads
+// them. The screen redraws on changed() and shows message() in its message
+// bar. Knows no widget: every window an operation opens is handed to it.
+class CashHomeState final : public QObject, public SectionHost
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CashHomeState)
@@ -42,45 +57,58 @@ public:
     // The local time; tests fix it.
     using Clock = std::function<QDateTime()>;
 
-    // Page sizes sent as "limit".
-    static constexpr int documentsPage = 80;
-    static constexpr int movementsPage = 100;
+    // How long a message bar stays when the caller names no time.
+    static constexpr std::chrono::milliseconds defaultMessageTime{4000};
 
-    // `api` and `dialogs` must outlive the state; `onLogout` runs once the
-    // session has been cleared. Day and period start on today.
-    CashHomeState(CashApi& api, HomeDialogs& dialogs, std::function<void()> onLogout, Clock clock = {},
-                  QObject* parent = nullptr);
+    // The pace of a Sage read request: a status poll every `pollInterval`,
+    // given up `deadline` after the request was accepted.
+    struct SageReadTiming
+    {
+        std::chrono::milliseconds pollInterval{3000};
+        std::chrono::milliseconds deadline{120'000};
+    };
+
+    // `api` must outlive the state; `onLogout` runs once the session has been
+    // cleared. Day and period start on today.
+    CashHomeState(CashApi& api, std::function<void()> onLogout, Clock clock = {}, QObject* parent = nullptr);
     ~CashHomeState() override;
 
-    CashApi& api() const { return m_api; }
+    CashApi& api() const override { return m_api; }
 
-    int section() const { return m_section; }
-    const QString& day() const { return m_day; }
-    const QString& dateFrom() const { return m_dateFrom; }
-    const QString& dateTo() const { return m_dateTo; }
-    const QString& search() const { return m_search; }
-    const QString& statusFilter() const { return m_statusFilter; }
-    const QString& typeFilter() const { return m_typeFilter; }
-    const QString& kindFilter() const { return m_kindFilter; }
+    HomeSection section() const { return m_section; }
+    const QString& day() const override { return m_day; }
+    const QString& dateFrom() const override { return m_dateFrom; }
+    const QString& dateTo() const override { return m_dateTo; }
     bool loading() const { return m_loading; }
     bool syncing() const { return m_syncing; }
     const QString& error() const { return m_error; }
     const JsonObject& meta() const { return m_meta; }
     const JsonObject& summary() const { return m_summary; }
-    const JsonObject& report() const { return m_report; }
-    const JsonList& documents() const { return m_documents; }
-    qint64 documentsTotal() const { return m_documentsTotal; }
-    const JsonList& movements() const { return m_movements; }
-    qint64 movementsTotal() const { return m_movementsTotal; }
-    const JsonList& closings() const { return m_closings; }
-    const QTimer& searchDebounce() const { return m_searchDebounce; }
     const QTimer& autoRefresh() const { return m_autoRefresh; }
-    // The text of the documents search field, as typed.
-    const QString& searchField() const { return m_searchField; }
 
-    // Grows by one every time `movements` is replaced rather than appended
-    // to, so a view can tell a new page from a new list.
-    int movementsGeneration() const { return m_movementsGeneration; }
+    // The section objects, which hold each section's data and logic.
+    DaySection& daySection() { return m_daySection; }
+    const DaySection& daySection() const { return m_daySection; }
+    DocumentsSection& documentsSection() { return m_documents; }
+    const DocumentsSection& documentsSection() const { return m_documents; }
+    JournalSection& journalSection() { return m_journal; }
+    const JournalSection& journalSection() const { return m_journal; }
+    ReportsSection& reportsSection() { return m_reports; }
+    const ReportsSection& reportsSection() const { return m_reports; }
+
+    // The screen's fields by their names, read from the sections.
+    const JsonObject& report() const { return m_daySection.report(); }
+    const QString& search() const { return m_documents.search(); }
+    const QString& statusFilter() const { return m_documents.statusFilter(); }
+    const QString& typeFilter() const { return m_documents.typeFilter(); }
+    const QString& searchField() const { return m_documents.searchField(); }
+    const QTimer& searchDebounce() const { return m_documents.searchDebounce(); }
+    const JsonList& documents() const { return m_documents.documents(); }
+    qint64 documentsTotal() const { return m_documents.documentsTotal(); }
+    const QString& kindFilter() const { return m_journal.kindFilter(); }
+    const JsonList& movements() const { return m_journal.movements(); }
+    qint64 movementsTotal() const { return m_journal.movementsTotal(); }
+    const JsonList& closings() const { return m_reports.closings(); }
 
     // Today in the state's clock, YYYY-MM-DD.
     QString today() const;
@@ -88,10 +116,13 @@ public:
     // The screen is shown for the first time: starts a refresh without
     // waiting, then the 30-second automatic refresh.
     void start();
+    // The screen goes away: the timers stop.
+    void stop();
 
-    // Shows section `index` (any value outside 0..4 shows the reports) and
-    // starts a refresh, also when it was already shown.
-    void select(int index);
+    // Shows `section` and starts a refresh, also when it was already shown.
+    void select(HomeSection section);
+    // The navigation's entry `index` (sectionAt()).
+    void selectIndex(int index) { select(sectionAt(index)); }
 
     // Loads what the selected section needs. Dropped at once while another
     // refresh runs. Never fails: a failure leaves every field of the failed
@@ -99,16 +130,36 @@ public:
     // documents and the journal append their next page.
     QCoro::Task<> refresh(bool more = false);
 
-    // The refresh button of the top bar.
+    // The refresh button of the top bar. Outside the documents section, a
+    // plain refresh. In it, a Sage read request: `syncing` while it runs
+    // (a second press does nothing), the request posted, its status polled
+    // until "complete" or the deadline, then a refresh and the message
+    // "Documents Sage lus et envoyés par le pont."; a failure goes to
+    // error(). Stops silently once the state is gone. Never fails.
     QCoro::Task<> refreshAction();
 
-    // The day picker: a chosen day becomes the day and the whole period, then
-    // a refresh starts. Dismissed: nothing changes.
-    QCoro::Task<> selectDay();
+    const SageReadTiming& sageReadTiming() const { return m_sageReadTiming; }
+    // Tests shorten the wait.
+    void setSageReadTiming(SageReadTiming timing) { m_sageReadTiming = timing; }
 
-    // The period picker: a chosen period is stored (a single day also moves
-    // the day), then a refresh starts. Dismissed: nothing changes.
-    QCoro::Task<> selectRange();
+    // Reads the document of a card and shows its detail through `windows`;
+    // its buttons lead to the payments, to a new payment on it, and from a
+    // payment to its detail. A failed read shows the message bar and no
+    // window.
+    QCoro::Task<> showDocument(JsonObject document, DocumentWindows windows);
+
+    // Reads the payments linked to `detail` and lists them through
+    // `windows`; a chosen one opens its movement detail. A failed read shows
+    // the message bar.
+    QCoro::Task<> documentPayments(JsonObject detail, DocumentWindows windows);
+
+    // The day picker `pick`: a chosen day becomes the day and the whole
+    // period, then a refresh starts. Dismissed: nothing changes.
+    QCoro::Task<> selectDay(DateChooser pick);
+
+    // The period picker `pick`: a chosen period is stored (a single day also
+    // moves the day), then a refresh starts. Dismissed: nothing changes.
+    QCoro::Task<> selectRange(RangeChooser pick);
 
     // "Aujourd’hui": day and period become today, then a refresh starts.
     void showToday();
@@ -119,14 +170,6 @@ public:
     // "Du DD/MM/YYYY au DD/MM/YYYY".
     QString rangeLabel() const;
 
-    // Filters: each stores the value and starts a first-page refresh.
-    void setKindFilter(const QString& kind);
-    void setStatusFilter(const QString& status);
-    void setTypeFilter(const QString& type);
-    // A keystroke in the documents search: restarts the 350 ms debounce,
-    // after which `search` takes the trimmed text and a refresh starts.
-    void setSearchField(const QString& text);
-
     // Runs an operation of another screen: on success "Opération terminée."
     // for 4 seconds then a refresh; on failure only the cleaned message.
     QCoro::Task<> action(std::function<QCoro::Task<>()> operation);
@@ -134,74 +177,77 @@ public:
     // Clears the session, then runs the logout callback.
     QCoro::Task<> logout();
 
-    // Opens the new movement form for `kind` (tied to `document` when
-    // given); after a recorded movement the journal is shown and reloaded.
-    QCoro::Task<> entry(QString kind = QStringLiteral("versement"), std::optional<JsonObject> document = std::nullopt);
+    // Opens the new movement form for `kind` (tied to `document` when given)
+    // through `open`. A recorded movement shows the journal, reloaded. A form
+    // closed during its save still reports: "Mouvement enregistré." and the
+    // journal when the save succeeded, the failure in the message bar
+    // otherwise.
+    QCoro::Task<> entry(EntryOpener open, QString kind = QStringLiteral("versement"),
+                        std::optional<JsonObject> document = std::nullopt);
 
-    // Loads the histories of a payment (allocations first, then
-    // corrections; a failed one reads as empty), then shows the detail of
-    // `movement` and runs the operation of the button that closed it.
-    QCoro::Task<> showMovement(JsonObject movement);
+    // Loads the histories of a payment, then shows the detail of `movement`
+    // through `open` and runs the operation of the button that closed it.
+    // One detail at a time: a call while one is loading or open is ignored.
+    QCoro::Task<> showMovement(JsonObject movement, DetailOpener open);
+    // A detail is loading or shown.
+    bool showingMovement() const { return m_showingMovement; }
 
     // The entries of the account menu, built when it opens.
     QList<AccountMenuEntry> accountMenu() const;
 
     // Opens the cashier accounts screen ("Comptes caissiers").
-    QCoro::Task<> openUsers();
-
-    // Up to eight movements of the daily report, newest first.
-    JsonList latestMovements() const;
-
-    // More movements or documents are left on the server than are loaded.
-    bool hasMoreMovements() const { return qint64(m_movements.size()) < m_movementsTotal; }
-    bool hasMoreDocuments() const { return qint64(m_documents.size()) < m_documentsTotal; }
+    void openUsers();
 
     // What the 30-second timer runs: a first-page refresh, only in the
     // documents section and while nothing is loading or reading Sage.
     void autoRefreshTick();
 
+    // SectionHost
+    void adoptMeta(JsonObject meta) override { m_meta = std::move(meta); }
+    void adoptSummary(JsonObject summary) override { m_summary = std::move(summary); }
+    void filterChanged() override;
+
 Q_SIGNALS:
     void changed();
+    // A message for the transient message bar.
+    void message(const QString& text, std::chrono::milliseconds duration);
 
 private:
     void startRefresh(bool more = false);
-    // Sets a list filter, then reloads from the first page.
-    void applyFilter(QString& filter, const QString& value);
+    // Loads the first page of the section shown, after the running load if
+    // there is one.
+    void reloadShownList();
+    // GET `path`; on a failure its message goes to the message bar and
+    // nothing is returned.
+    QCoro::Task<std::optional<JsonObject>> getOrSay(QString path, Query query);
+    // The Sage read request itself; fails with its French message.
+    QCoro::Task<> readSage();
     void setDayAndPeriod(const QString& day);
-    QCoro::Task<> loadDay();
-    QCoro::Task<> loadDocuments(bool more);
-    QCoro::Task<> loadNewEntry();
-    QCoro::Task<> loadJournal(bool more);
-    QCoro::Task<> loadReports();
+    QCoro::Task<> loadSection(HomeSection section, bool more);
 
     CashApi& m_api;
-    HomeDialogs& m_dialogs;
     std::function<void()> m_onLogout;
     Clock m_clock;
 
-    int m_section = 0;
+    HomeSection m_section = HomeSection::Day;
     QString m_day;
     QString m_dateFrom;
     QString m_dateTo;
-    QString m_search;
-    QString m_statusFilter;
-    QString m_typeFilter;
-    QString m_kindFilter;
     bool m_loading = false;
     bool m_syncing = false;
+    // A section or filter change came while a load ran.
+    bool m_reloadAfterLoad = false;
+    bool m_showingMovement = false;
     QString m_error;
     JsonObject m_meta = JsonObject::object();
     JsonObject m_summary = JsonObject::object();
-    JsonObject m_report = JsonObject::object();
-    JsonList m_documents;
-    qint64 m_documentsTotal = 0;
-    JsonList m_movements;
-    qint64 m_movementsTotal = 0;
-    JsonList m_closings;
-    QTimer m_searchDebounce;
     QTimer m_autoRefresh;
-    QString m_searchField;
-    int m_movementsGeneration = 0;
+    SageReadTiming m_sageReadTiming;
+
+    DaySection m_daySection;
+    DocumentsSection m_documents;
+    JournalSection m_journal;
+    ReportsSection m_reports;
 };
 
 }  // namespace ledravine

@@ -2,12 +2,17 @@
 
 #include "cash_api/cash_api.h"
 #include "cash_api/formatting.h"
+#include "cash_api/movement_kinds.h"
+#include "cash_api/records.h"
+#include "common/detached.h"
 #include "home/cash_home_state.h"
 #include "home/metrics_grid.h"
-#include "home/movement_list.h"
 #include "home/period_filter.h"
-#include "home/section_heading.h"
-#include "home/section_scroll.h"
+#include "movements/movement_detail_dialog.h"
+#include "movements/movement_entry.h"
+#include "movements/movement_list.h"
+#include "ui/section_heading.h"
+#include "ui/section_scroll.h"
 #include "ui/button.h"
 #include "ui/empty_info.h"
 #include "ui/figure_tile.h"
@@ -20,18 +25,6 @@
 namespace ledravine {
 
 namespace {
-
-// An invoice count as text; a missing count is 0.
-QString countText(const JsonObject& summary, std::string_view key)
-{
-    const Json& value = valueAt(summary, key);
-    return value.is_null() ? QStringLiteral("0") : textOf(value);
-}
-
-void startEntry(CashHomeState& state, const QString& kind)
-{
-    QCoro::connect(state.entry(kind), &state, [] {});
-}
 
 }  // namespace
 
@@ -50,12 +43,12 @@ DayView::DayView(CashHomeState& state, QWidget* parent)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new SectionScroll;
+    auto* scroll = new ui::SectionScroll;
     outer->addWidget(scroll);
 
     auto* items = scroll->items();
     int at = 0;
-    items->insertWidget(at++, new SectionHeading(QStringLiteral("Situation de caisse"), makeDayButton(state)));
+    items->insertWidget(at++, new ui::SectionHeading(QStringLiteral("Situation de caisse"), makeDayButton(state)));
     m_identity->setFont(ui::bodyFont(15));
     m_identity->setStyleSheet(QStringLiteral("color: %1;").arg(ui::colors::muted.name()));
     items->insertWidget(at++, m_identity);
@@ -74,15 +67,16 @@ DayView::DayView(CashHomeState& state, QWidget* parent)
     flow->addWidget(expense);
     flow->addWidget(find);
     items->insertWidget(at++, actions);
-    connect(payment, &ui::Button::clicked, this, [this] { startEntry(m_state, QStringLiteral("versement")); });
-    connect(expense, &ui::Button::clicked, this, [this] { startEntry(m_state, QStringLiteral("depense")); });
-    connect(find, &ui::Button::clicked, this, [this] { m_state.select(1); });
+    connect(payment, &ui::Button::clicked, this, [this] { startEntry(kinds::payment); });
+    connect(expense, &ui::Button::clicked, this, [this] { startEntry(kinds::expense); });
+    connect(find, &ui::Button::clicked, this, &DayView::findDocument);
 
-    items->insertWidget(at++, new SectionHeading(QStringLiteral("Derniers mouvements")));
+    items->insertWidget(at++, new ui::SectionHeading(QStringLiteral("Derniers mouvements")));
     items->insertWidget(at++, m_empty);
     items->insertWidget(at++, m_latest);
-    connect(m_latest, &MovementList::movementChosen, this,
-            [this](const JsonObject& movement) { QCoro::connect(m_state.showMovement(movement), this, [] {}); });
+    connect(m_latest, &MovementList::movementChosen, this, [this](const JsonObject& movement) {
+        startDetached(m_state.showMovement(movement, detailDialogOver(this)));
+    });
 
     connect(&m_state, &CashHomeState::changed, this, &DayView::redraw);
     redraw();
@@ -94,17 +88,23 @@ void DayView::redraw()
 {
     const CashApi& api = m_state.api();
     m_identity->setText(api.company() + QStringLiteral(" • ") + api.username());
-    const JsonObject& summary = m_state.summary();
-    m_cash->setFigure(displayAmount(valueAt(summary, "balance_cents")));
-    m_remaining->setFigure(displayAmount(valueAt(summary, "invoices_remaining_cents")));
-    m_counts->setFigure(countText(summary, "invoices_paid") + QStringLiteral(" / ") + countText(summary, "invoices_unpaid"));
+    const DaySummary summary(m_state.summary());
+    m_cash->setFigure(displayAmount(summary.balanceCents()));
+    m_remaining->setFigure(displayAmount(summary.invoicesRemainingCents()));
+    m_counts->setFigure(QString::number(summary.invoicesPaid()) + QStringLiteral(" / ")
+                        + QString::number(summary.invoicesUnpaid()));
     if (m_state.report() != m_shownReport) {
         m_shownReport = m_state.report();
-        m_latest->setRecords(m_state.latestMovements(), ++m_reportGeneration);
+        m_latest->setRecords(m_state.daySection().latestMovements(), ++m_reportGeneration);
     }
     const bool none = m_latest->count() == 0;
     m_empty->setVisible(none);
     m_latest->setVisible(!none);
+}
+
+void DayView::startEntry(const QString& kind)
+{
+    startDetached(m_state.entry(movementFormOver(m_state.api(), this), kind));
 }
 
 }  // namespace ledravine

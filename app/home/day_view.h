@@ -35,8 +35,14 @@ public:
     MovementList* latest() const { return m_latest; }
     ui::EmptyInfo* emptyInfo() const { return m_empty; }
 
+Q_SIGNALS:
+    // "Rechercher une pièce": the documents section, to search in it.
+    void findDocument();
+
 private:
     void redraw();
+    // Opens the new movement form for `kind` over this view.
+    void startEntry(const QString& kind);
 
     CashHomeState& m_state;
     QLabel* m_identity;

@@ -23,16 +23,4 @@ int metricTileWidth(int width)
     return (width - metricGap() * (columns - 1)) / columns;
 }
 
-const QList<HomeSection>& homeSections()
-{
-    static const QList<HomeSection> sections{
-        {QStringLiteral("Vue du jour"), QStringLiteral("Accueil"), ui::icons::dashboard},
-        {QStringLiteral("Documents Sage"), QStringLiteral("Pièces"), ui::icons::description},
-        {QStringLiteral("Nouvelle saisie"), QStringLiteral("Saisir"), ui::icons::addCircle},
-        {QStringLiteral("Journal"), QStringLiteral("Journal"), ui::icons::receiptLong},
-        {QStringLiteral("États et clôture"), QStringLiteral("États"), ui::icons::print},
-    };
-    return sections;
-}
-
 }  // namespace ledravine

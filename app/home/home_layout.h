@@ -1,10 +1,5 @@
 #pragma once
 
-#include "ui/icons.h"
-
-#include <QList>
-#include <QString>
-
 namespace ledravine {
 
 // What the home frame shows at a given window width.
@@ -30,16 +25,5 @@ int metricColumns(int width);
 int metricTileWidth(int width);
 
 inline constexpr int metricGap() { return 12; }
-
-// One of the five sections of the home screen, in index order.
-struct HomeSection
-{
-    QString title;
-    QString shortLabel;
-    ui::Icon icon;
-};
-
-// The five sections; the index of each is the value of CashHomeState::section.
-const QList<HomeSection>& homeSections();
 
 }  // namespace ledravine

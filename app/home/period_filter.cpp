@@ -1,6 +1,8 @@
 #include "home/period_filter.h"
 
+#include "common/detached.h"
 #include "home/cash_home_state.h"
+#include "ui/date_choosers.h"
 #include "ui/button.h"
 #include "ui/flow_layout.h"
 
@@ -10,7 +12,8 @@ ui::Button* makeDayButton(CashHomeState& state, QWidget* parent)
 {
     auto* button = new ui::Button(ui::icons::calendarToday, state.day(), ui::Button::Variant::Outlined, parent);
     button->setToolTip(QStringLiteral("Choisir la journée"));
-    QObject::connect(button, &ui::Button::clicked, &state, [&state] { QCoro::connect(state.selectDay(), &state, [] {}); });
+    QObject::connect(button, &ui::Button::clicked, &state,
+                     [&state, button] { startDetached(state.selectDay(ui::dayChooserOver(button))); });
     QObject::connect(&state, &CashHomeState::changed, button, [button, &state] {
         if (button->text() != state.day())
             button->setText(state.day());
@@ -27,7 +30,8 @@ PeriodFilter::PeriodFilter(CashHomeState& state, QWidget* parent)
     auto* row = new ui::FlowLayout(this, 8);
     row->addWidget(m_range);
     row->addWidget(m_today);
-    connect(m_range, &ui::Button::clicked, this, [this] { QCoro::connect(m_state.selectRange(), this, [] {}); });
+    connect(m_range, &ui::Button::clicked, this,
+            [this] { startDetached(m_state.selectRange(ui::rangeChooserOver(this))); });
     connect(m_today, &ui::Button::clicked, this, [this] { m_state.showToday(); });
     connect(&m_state, &CashHomeState::changed, this, &PeriodFilter::redraw);
     redraw();

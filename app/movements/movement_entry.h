@@ -1,6 +1,7 @@
 #pragma once
 
-#include "cash_api/json.h"
+#include "common/form_save.h"
+#include "movements/movement_form_state.h"
 
 #include <QString>
 
@@ -14,13 +15,16 @@ namespace ledravine {
 
 class CashApi;
 
-// Opens the new movement form (MovementForm) for `kind` ("versement",
-// "depense", "fonds" or "sortie"), tied to the Sage document `doc` when
-// given, as a window-modal dialog over `parent`'s window that a click outside
-// does not close. Completes when the form closes: true when a movement was
-// recorded, false when it was closed by the cross, "Retour" or Escape, or
-// when `parent` was destroyed first. Never fails. `api` must outlive the
-// form; the home screen switches to the journal on true.
-QCoro::Task<bool> openMovementForm(CashApi& api, QWidget* parent, QString kind, std::optional<JsonObject> doc);
+// Opens the new movement form (MovementForm) for `kind`, tied to the Sage
+// document `doc` when given, as a modal dialog over `parent` that a click
+// outside does not close. Completes when the form has closed, with how it
+// ended: Saved when a movement was recorded; when the form was closed while
+// its save ran, waits for that save and answers SavedAfterClose or
+// FailedAfterClose; Cancelled otherwise, also when `parent` was destroyed
+// first. Never fails. `api` must outlive the form.
+QCoro::Task<FormResult> openMovementForm(CashApi& api, QWidget* parent, QString kind, std::optional<JsonObject> doc);
+
+// openMovementForm() over `parent`, as the seam the home screen's entry takes.
+EntryOpener movementFormOver(CashApi& api, QWidget* parent);
 
 }  // namespace ledravine

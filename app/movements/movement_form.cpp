@@ -1,10 +1,11 @@
 #include "movements/movement_form.h"
 
 #include "cash_api/formatting.h"
-#include "movements/dialog_run.h"
+#include "cash_api/movement_kinds.h"
+#include "common/detached.h"
+#include "ui/busy_focus.h"
 #include "ui/button.h"
-#include "ui/calendar_view.h"
-#include "ui/date_picker_dialog.h"
+#include "ui/date_choosers.h"
 #include "ui/drop_down.h"
 #include "ui/icon_button.h"
 #include "ui/pressable.h"
@@ -73,42 +74,28 @@ protected:
     }
 };
 
-QCoro::Task<std::optional<QDate>> pickDay(QPointer<QWidget> parent, QDate initial, QDate first, QDate last)
-{
-    if (!parent)
-        co_return std::nullopt;
-    auto* picker = new ui::DatePickerDialog(initial, parent, last);
-    picker->calendar()->setBounds(first, last);
-    // Read while the picker surely exists: it is deleted once it has finished.
-    auto chosen = std::make_shared<std::optional<QDate>>();
-    QObject::connect(picker, &QDialog::accepted, picker, [picker, chosen] { *chosen = picker->selectedDate(); });
-    co_await runDialog(picker);
-    co_return *chosen;
-}
-
 }  // namespace
 
 MovementForm::MovementForm(CashApi& api, QString kind, std::optional<JsonObject> doc, QWidget* parent)
-    : ui::Dialog(kindLabel(kind), parent),
-      m_state(new MovementFormState(api, std::move(kind), std::move(doc), {}, this))
+    : MovementForm(std::make_shared<MovementFormState>(api, std::move(kind), std::move(doc)), parent)
+{
+}
+
+MovementForm::MovementForm(std::shared_ptr<MovementFormState> state, QWidget* parent)
+    : ui::Dialog(state->title(), parent),
+      m_state(std::move(state))
 {
     setObjectName(QStringLiteral("movementForm"));
     setDismissible(false);
     setCloseButtonVisible(true);
     build();
-    connect(m_state, &MovementFormState::changed, this, &MovementForm::sync);
-    connect(m_state, &MovementFormState::recorded, this, &QDialog::accept);
+    m_busyFocus = std::make_unique<ui::BusyFocus>(card(), m_save);
+    connect(m_state.get(), &MovementFormState::changed, this, &MovementForm::sync);
+    connect(m_state.get(), &MovementFormState::recorded, this, &QDialog::accept);
     sync();
 }
 
 MovementForm::~MovementForm() = default;
-
-DateChooser MovementForm::pickerOver(QWidget* parent)
-{
-    return [window = QPointer<QWidget>(parent)](QDate initial, QDate first, QDate last) {
-        return pickDay(window, initial, first, last);
-    };
-}
 
 void MovementForm::build()
 {
@@ -151,9 +138,9 @@ void MovementForm::build()
     results->setSpacing(0);
     account->addWidget(m_clientResults);
     body->addWidget(m_accountBlock);
-    connect(m_clientSearch, &ui::TextField::textChanged, m_state, &MovementFormState::setClientSearchField);
-    connect(m_clientSearch, &ui::TextField::returnPressed, m_state, &MovementFormState::searchClient);
-    connect(search, &ui::IconButton::clicked, m_state, &MovementFormState::searchClient);
+    connect(m_clientSearch, &ui::TextField::textChanged, m_state.get(), &MovementFormState::setClientSearchField);
+    connect(m_clientSearch, &ui::TextField::returnPressed, m_state.get(), &MovementFormState::searchClient);
+    connect(search, &ui::IconButton::clicked, m_state.get(), &MovementFormState::searchClient);
 
     m_mode = new ui::SegmentedChoice;
     m_mode->setObjectName(QStringLiteral("mode"));
@@ -162,14 +149,14 @@ void MovementForm::build()
         segments.append({text, value});
     m_mode->setSegments(segments);
     body->addWidget(m_mode, 0, Qt::AlignLeft);
-    connect(m_mode, &ui::SegmentedChoice::valueChanged, m_state, &MovementFormState::setMode);
+    connect(m_mode, &ui::SegmentedChoice::valueChanged, m_state.get(), &MovementFormState::setMode);
 
     m_amount = new ui::TextField(QStringLiteral("Montant"));
     m_amount->setObjectName(QStringLiteral("amount"));
     m_amount->setSuffix(QStringLiteral("F"));
     m_amount->setKeyboard(ui::TextField::Keyboard::Decimal);
     body->addWidget(m_amount);
-    connect(m_amount, &ui::TextField::textChanged, m_state, &MovementFormState::setAmountField);
+    connect(m_amount, &ui::TextField::textChanged, m_state.get(), &MovementFormState::setAmountField);
 
     m_settleLine = textLine(state.settleLine(), ui::colors::navy, nullptr, QFont::DemiBold);
     m_settleLine->setObjectName(QStringLiteral("settleLine"));
@@ -182,19 +169,19 @@ void MovementForm::build()
         methods.append({methodLabel(jsonText(code)), code});
     m_method->setChoices(methods);
     body->addWidget(m_method);
-    connect(m_method, &ui::DropDown::valueChosen, m_state, &MovementFormState::setMethod);
+    connect(m_method, &ui::DropDown::valueChosen, m_state.get(), &MovementFormState::setMethod);
 
     m_date = new ui::Button(ui::icons::calendarToday, state.dateButtonText(), ui::Button::Variant::Outlined);
     m_date->setObjectName(QStringLiteral("date"));
     body->addWidget(m_date, 0, Qt::AlignLeft);
-    connect(m_date, &ui::Button::clicked, m_state, [this] { m_state->chooseDate(pickerOver(this)); });
+    connect(m_date, &ui::Button::clicked, this, [this] { startDetached(m_state->chooseDate(ui::dayChooserOver(this))); });
 
     const auto field = [this, body](const QString& label, const QString& name, int lines,
                                     void (MovementFormState::*setter)(const QString&)) {
         auto* text = new ui::TextField(label, lines);
         text->setObjectName(name);
         body->addWidget(text);
-        connect(text, &ui::TextField::textChanged, m_state, setter);
+        connect(text, &ui::TextField::textChanged, m_state.get(), setter);
         return text;
     };
     m_label = field(state.labelFieldLabel(), QStringLiteral("label"), 1, &MovementFormState::setLabelField);
@@ -215,7 +202,7 @@ void MovementForm::build()
     connect(m_back, &ui::Button::clicked, this, &QDialog::reject);
     m_save = addButton(state.saveButtonText(), ui::Button::Variant::Filled);
     m_save->setObjectName(QStringLiteral("save"));
-    connect(m_save, &ui::Button::clicked, m_state, &MovementFormState::save);
+    connect(m_save, &ui::Button::clicked, m_state.get(), &MovementFormState::save);
 
     // What does not depend on the state's later changes is set once.
     m_documentBox->setVisible(state.doc().has_value());
@@ -224,7 +211,7 @@ void MovementForm::build()
     m_notice->setVisible(!state.estimateNotice().isEmpty());
     m_accountBlock->setVisible(state.needsClient());
     m_mode->setVisible(state.doc().has_value());
-    const bool expense = state.kind() == QLatin1String("depense");
+    const bool expense = state.kind() == kinds::expense;
     m_category->setVisible(expense);
     m_payee->setVisible(expense);
 }
@@ -267,10 +254,16 @@ void MovementForm::sync()
         });
     }
 
+    // The focus is put in safety before the save button is disabled, and
+    // given back once it is enabled again.
+    if (state.saving())
+        m_busyFocus->setBusy(true);
     m_save->setText(state.saveButtonText());
     m_save->setAccessibleName(state.saveButtonText());
     m_save->setEnabled(!state.saving());
     m_save->setBusy(state.saving());
+    if (!state.saving())
+        m_busyFocus->setBusy(false);
 }
 
 void MovementForm::showClients()
@@ -314,7 +307,9 @@ void MovementForm::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
-        if (!m_state->saving())
+        // One stray key never throws away what the cashier typed, nor a save
+        // that may still be recorded: then only "Retour" or the cross leave.
+        if (!m_state->saving() && !m_state->edited())
             reject();
         return;
     }

@@ -3,11 +3,14 @@
 #include "movements/movement_form_state.h"
 #include "ui/dialog.h"
 
+#include <memory>
+
 class QLabel;
 
 namespace ledravine {
 
 namespace ui {
+class BusyFocus;
 class Button;
 class DropDown;
 class SegmentedChoice;
@@ -20,11 +23,11 @@ class TextField;
 // forwards every edit and press to it.
 //
 // It is 560 wide and 85 % of the window high (at most 760). A click outside
-// does not close it. Escape closes it like the cross, except while a save
-// runs: then only "Retour" or the cross can leave, so that a movement that
-// may still be recorded is never abandoned by a stray key. Enter runs the
-// client search in its field and presses the focused button; it never saves
-// from a text field.
+// does not close it. Escape closes it like the cross while nothing has been
+// typed or chosen and no save runs; otherwise only "Retour" or the cross
+// leave, so that no single key press throws a filled form away. Enter runs
+// the client search in its field and presses the focused button; it never
+// saves from a text field. After a save the focus returns where it was.
 //
 // Closes with Accepted once a movement has been recorded, Rejected
 // otherwise. Build it through openMovementForm() unless a test needs it.
@@ -35,6 +38,9 @@ class MovementForm final : public ui::Dialog
 
 public:
     MovementForm(CashApi& api, QString kind, std::optional<JsonObject> doc, QWidget* parent = nullptr);
+    // The form over a state its opener shares, so that a save still running
+    // when the form closes can be followed to its end.
+    MovementForm(std::shared_ptr<MovementFormState> state, QWidget* parent = nullptr);
     ~MovementForm() override;
 
     MovementFormState& state() const { return *m_state; }
@@ -47,18 +53,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The day picker the form uses unless told otherwise: a DatePickerDialog
-    // over `parent` offering first..last. Completes with nothing when it is
-    // cancelled or `parent` goes away.
-    static DateChooser pickerOver(QWidget* parent);
-
     void build();
     // Brings every widget in line with the state.
     void sync();
     void showClients();
     void chooseClient(int index);
 
-    MovementFormState* m_state;
+    std::shared_ptr<MovementFormState> m_state;
+    std::unique_ptr<ui::BusyFocus> m_busyFocus;
 
     QWidget* m_documentBox = nullptr;
     QLabel* m_documentLine = nullptr;

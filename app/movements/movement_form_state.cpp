@@ -3,6 +3,8 @@
 #include "cash_api/cash_api.h"
 #include "cash_api/cash_error.h"
 #include "cash_api/formatting.h"
+#include "cash_api/movement_kinds.h"
+#include "cash_api/records.h"
 
 #include <QPointer>
 #include <QRandomGenerator>
@@ -13,26 +15,22 @@ namespace ledravine {
 
 namespace {
 
-const QString kCash = QStringLiteral("especes");
 const QString kPartial = QStringLiteral("partiel");
 const QString kSettle = QStringLiteral("solde");
-const QString kPayment = QStringLiteral("versement");
-const QString kExpense = QStringLiteral("depense");
 
-QString docText(const std::optional<JsonObject>& doc, std::string_view key)
+// Reads the form's document; an absent document reads as an empty record.
+DocumentRecord documentOf(const std::optional<JsonObject>& doc)
 {
-    return doc ? textAt(*doc, key) : QString();
+    static const JsonObject none = JsonObject::object();
+    return DocumentRecord(doc ? *doc : none);
+}
+
+QCoro::Task<> postMovement(CashApi& api, JsonObject body)
+{
+    co_await api.post(QStringLiteral("/api/v1/caisse/mouvements"), std::move(body));
 }
 
 }  // namespace
-
-QStringList methodsFor(const QString& kind)
-{
-    if (kind == QLatin1String("fonds") || kind == QLatin1String("sortie"))
-        return {kCash};
-    return {kCash, QStringLiteral("mobile_money"), QStringLiteral("carte"), QStringLiteral("virement"),
-            QStringLiteral("cheque")};
-}
 
 QString newRequestId()
 {
@@ -45,7 +43,7 @@ QString newRequestId()
 
 QString prefillAmount(const JsonObject& doc)
 {
-    return money(valueAt(doc, "remaining_cents")).remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.'));
+    return money(DocumentRecord(doc).remainingCents()).remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
 MovementFormState::MovementFormState(CashApi& api, QString kind, std::optional<JsonObject> doc, Clock now,
@@ -60,6 +58,8 @@ MovementFormState::MovementFormState(CashApi& api, QString kind, std::optional<J
     if (m_doc)
         m_amountField = prefillAmount(*m_doc);
     m_operationDay = todayText();
+    connect(&m_save, &FormSave::changed, this, &MovementFormState::changed);
+    connect(&m_save, &FormSave::succeeded, this, &MovementFormState::recorded);
 }
 
 MovementFormState::~MovementFormState() = default;
@@ -69,6 +69,7 @@ void MovementFormState::setText(QString& field, const QString& text)
     if (field == text)
         return;
     field = text;
+    m_edited = true;
     Q_EMIT changed();
 }
 
@@ -80,7 +81,7 @@ void MovementFormState::setNoteField(const QString& text) { setText(m_noteField,
 void MovementFormState::setReferenceField(const QString& text) { setText(m_referenceField, text); }
 void MovementFormState::setClientSearchField(const QString& text) { setText(m_clientSearchField, text); }
 
-void MovementFormState::setMethod(const QString& code) { setText(m_method, code.isEmpty() ? kCash : code); }
+void MovementFormState::setMethod(const QString& code) { setText(m_method, code.isEmpty() ? methods::cash : code); }
 
 void MovementFormState::setMode(const QString& mode) { setText(m_mode, mode); }
 
@@ -91,6 +92,7 @@ void MovementFormState::chooseClient(int index)
     m_client = m_clients[static_cast<std::size_t>(index)];
     m_clientSearchField = clientLine(*m_client);
     m_clients.clear();
+    m_edited = true;
     Q_EMIT changed();
 }
 
@@ -99,14 +101,14 @@ QList<std::pair<QString, QString>> MovementFormState::modes() const
     if (!m_doc)
         return {};
     QList<std::pair<QString, QString>> choices{{QStringLiteral("Partiel"), kPartial}};
-    if (textAt(*m_doc, "amount_source") == QLatin1String("sage_entete"))
+    if (documentOf(m_doc).amountSource() == QLatin1String("sage_entete"))
         choices.append({QStringLiteral("Complet"), kSettle});
     return choices;
 }
 
 QString MovementFormState::title() const { return kindLabel(m_kind); }
 
-bool MovementFormState::needsClient() const { return m_kind == kPayment && !m_doc; }
+bool MovementFormState::needsClient() const { return m_kind == kinds::payment && !m_doc; }
 
 bool MovementFormState::settlesBalance() const { return m_doc && m_mode == kSettle; }
 
@@ -114,20 +116,20 @@ QString MovementFormState::documentLine() const
 {
     if (!m_doc)
         return {};
-    return docText(m_doc, "type_label") + QLatin1Char(' ') + docText(m_doc, "piece") + QStringLiteral(" • ")
-        + docText(m_doc, "client_name");
+    const DocumentRecord doc = documentOf(m_doc);
+    return doc.typeLabel() + QLatin1Char(' ') + doc.piece() + QStringLiteral(" • ") + doc.clientName();
 }
 
 QString MovementFormState::balanceLine() const
 {
     if (!m_doc)
         return {};
-    return QStringLiteral("Solde estimé : ") + displayAmount(valueAt(*m_doc, "remaining_cents"));
+    return QStringLiteral("Solde estimé : ") + displayAmount(documentOf(m_doc).remainingCents());
 }
 
 QString MovementFormState::estimateNotice() const
 {
-    if (docText(m_doc, "amount_source") != QLatin1String("lignes_ttc"))
+    if (documentOf(m_doc).amountSource() != QLatin1String("lignes_ttc"))
         return {};
     return QStringLiteral("Montant estimé à partir des lignes TTC. Vérifiez le net à payer dans Sage et saisissez le "
                           "versement manuellement.");
@@ -135,7 +137,7 @@ QString MovementFormState::estimateNotice() const
 
 QString MovementFormState::settleLine() const
 {
-    return QStringLiteral("Montant à solder : ") + displayAmount(m_doc ? valueAt(*m_doc, "remaining_cents") : Json());
+    return QStringLiteral("Montant à solder : ") + displayAmount(documentOf(m_doc).remainingCents());
 }
 
 QString MovementFormState::clientSearchLabel() const
@@ -145,19 +147,20 @@ QString MovementFormState::clientSearchLabel() const
 
 QString MovementFormState::labelFieldLabel() const
 {
-    return m_kind == kExpense ? QStringLiteral("Libellé de la dépense *") : QStringLiteral("Libellé / motif");
+    return m_kind == kinds::expense ? QStringLiteral("Libellé de la dépense *") : QStringLiteral("Libellé / motif");
 }
 
 QString MovementFormState::dateButtonText() const { return QStringLiteral("Date : ") + m_operationDay; }
 
 QString MovementFormState::saveButtonText() const
 {
-    return m_saving ? QStringLiteral("Enregistrement…") : QStringLiteral("Enregistrer");
+    return saving() ? QStringLiteral("Enregistrement…") : QStringLiteral("Enregistrer");
 }
 
 QString MovementFormState::clientLine(const JsonObject& client)
 {
-    return textAt(client, "code") + QStringLiteral(" • ") + textAt(client, "name");
+    const ClientRecord record(client);
+    return record.code() + QStringLiteral(" • ") + record.name();
 }
 
 QDate MovementFormState::firstDay() { return QDate(2000, 1, 1); }
@@ -169,10 +172,11 @@ QString MovementFormState::todayText() const { return today(m_now()); }
 JsonObject MovementFormState::buildBody() const
 {
     const bool settle = settlesBalance();
-    QString clientCode = docText(m_doc, "client_code");
+    const DocumentRecord doc = documentOf(m_doc);
+    QString clientCode = doc.clientCode();
     if (clientCode.isEmpty() && m_client)
-        clientCode = textAt(*m_client, "code");
-    const bool expense = m_kind == kExpense;
+        clientCode = ClientRecord(*m_client).code();
+    const bool expense = m_kind == kinds::expense;
 
     JsonObject body = JsonObject::object();
     body["request_id"] = jsonText(m_requestId);
@@ -181,7 +185,7 @@ JsonObject MovementFormState::buildBody() const
     body["method"] = jsonText(m_method);
     body["mode"] = jsonText(m_doc ? m_mode : kPartial);
     body["amount"] = settle ? Json(nullptr) : jsonText(m_amountField.trimmed());
-    body["doc_key"] = jsonText(docText(m_doc, "doc_key"));
+    body["doc_key"] = jsonText(doc.docKey());
     body["client_code"] = jsonText(clientCode);
     body["label"] = jsonText(m_labelField.trimmed());
     // The expense-only fields are not shown for other kinds: whatever they
@@ -205,7 +209,8 @@ QCoro::Task<> MovementFormState::searchClient()
     } catch (...) {
         if (!self || m_closed)
             co_return;
-        m_error = clean(std::current_exception());
+        m_save.setError(clean(std::current_exception()));
+        co_return;
     }
     Q_EMIT changed();
 }
@@ -231,31 +236,16 @@ QCoro::Task<> MovementFormState::chooseDate(DateChooser chooser)
 
 QCoro::Task<> MovementFormState::save()
 {
-    if (m_saving || m_closed)
+    if (m_save.busy())
         co_return;
     if (needsClient() && !m_client) {
-        m_error = QStringLiteral("Choisissez un compte client ou ouvrez un document Sage.");
-        Q_EMIT changed();
+        m_save.setError(QStringLiteral("Choisissez un compte client ou ouvrez un document Sage."));
         co_return;
     }
-    QPointer<MovementFormState> self(this);
-    m_saving = true;
-    m_error.clear();
-    Q_EMIT changed();
-    bool done = false;
-    try {
-        co_await m_api.post(QStringLiteral("/api/v1/caisse/mouvements"), buildBody());
-        done = true;
-    } catch (...) {
-        if (self && !m_closed)
-            m_error = clean(std::current_exception());
-    }
-    if (!self || m_closed)
-        co_return;
-    m_saving = false;
-    Q_EMIT changed();
-    if (done)
-        Q_EMIT recorded();
+    // Built before the await: a capturing temporary inside a co_await
+    // expression is destroyed twice by GCC 12.
+    std::function<QCoro::Task<>()> request = [&api = m_api, body = buildBody()] { return postMovement(api, body); };
+    co_await m_save.run(std::move(request));
 }
 
 void MovementFormState::close() { m_closed = true; }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "cash_api/json.h"
+#include "cash_api/movement_kinds.h"
+#include "common/choosers.h"
+#include "common/form_save.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -18,10 +21,6 @@ namespace ledravine {
 
 class CashApi;
 
-// Payment-method codes offered for a movement kind, in the order shown: cash
-// only for float deposits and withdrawals, the five methods otherwise.
-QStringList methodsFor(const QString& kind);
-
 // A fresh identifier for one entry: microseconds since 1970-01-01 UTC, "-",
 // then a number in 0..4294967295 drawn from the system's cryptographically
 // secure generator. The server records at most one movement per identifier.
@@ -32,9 +31,10 @@ QString newRequestId();
 // absent).
 QString prefillAmount(const JsonObject& doc);
 
-// Asks the user for a day between `first` and `last` (both included), starting
-// on `initial`; nothing when the user cancels.
-using DateChooser = std::function<QCoro::Task<std::optional<QDate>>(QDate initial, QDate first, QDate last)>;
+// What entering a movement is handed: opens the new movement form for `kind`
+// (tied to the Sage document `doc` when given) and completes when it has
+// closed, with how it ended.
+using EntryOpener = std::function<QCoro::Task<FormResult>(QString kind, std::optional<JsonObject> doc)>;
 
 // The state of the new movement form: what the user typed and chose, the
 // client search, the request identifier and the save. Knows no widget; the
@@ -95,8 +95,12 @@ public:
     QList<std::pair<QString, QString>> modes() const;
 
     const QString& operationDay() const { return m_operationDay; }
-    const QString& error() const { return m_error; }
-    bool saving() const { return m_saving; }
+    const QString& error() const { return m_save.error(); }
+    bool saving() const { return m_save.busy(); }
+    // The save, for the opener of a form that closed while it ran.
+    FormSave& saver() { return m_save; }
+    // Something was typed or chosen since the form opened.
+    bool edited() const { return m_edited; }
 
     // What the form shows, decided here so that it can be checked without
     // pixels.
@@ -140,11 +144,12 @@ public:
 
     // Checks the account of a payment, then posts the movement once. Emits
     // recorded() on success; on failure the cleaned message goes to error()
-    // and everything typed stays. Ignored while a save runs. Never fails.
+    // and everything typed stays. Ignored while a save runs. Never fails. A
+    // save keeps running when the form closes; saver() tells how it ended.
     QCoro::Task<> save();
 
-    // The form has closed: replies that arrive later change nothing and emit
-    // nothing. A save already sent is not recalled.
+    // The form has closed: client searches that answer later change
+    // nothing. A save already sent is not recalled (see saver()).
     void close();
 
 Q_SIGNALS:
@@ -171,11 +176,11 @@ private:
     QString m_clientSearchField;
     JsonList m_clients;
     std::optional<JsonObject> m_client;
-    QString m_method = QStringLiteral("especes");
+    QString m_method = methods::cash;
     QString m_mode = QStringLiteral("partiel");
     QString m_operationDay;
-    QString m_error;
-    bool m_saving = false;
+    FormSave m_save;
+    bool m_edited = false;
     bool m_closed = false;
 };
 

@@ -1,6 +1,7 @@
 #include "movements/new_entry_section.h"
 
-#include "cash_api/formatting.h"
+#include "cash_api/movement_kinds.h"
+#include "ui/section_heading.h"
 #include "ui/list_card.h"
 #include "ui/theme.h"
 
@@ -11,17 +12,17 @@ namespace ledravine {
 
 const QList<EntryKind>& entryKinds()
 {
-    static const QList<EntryKind> kinds = {
-        {QStringLiteral("versement"), ui::icons::callReceived, QStringLiteral("Versement client"),
-         QStringLiteral("Règlement partiel ou complet lié à une pièce Sage")},
-        {QStringLiteral("depense"), ui::icons::callMade, QStringLiteral("Dépense"),
-         QStringLiteral("Décaissement avec catégorie et bénéficiaire")},
-        {QStringLiteral("fonds"), ui::icons::addCard, QStringLiteral("Fond de caisse"),
-         QStringLiteral("Apport d’espèces dans la caisse")},
-        {QStringLiteral("sortie"), ui::icons::outbound, QStringLiteral("Sortie de caisse"),
-         QStringLiteral("Retrait ou remise d’espèces")},
+    const auto offered = [](const QString& code, const QString& title, const QString& subtitle) {
+        return EntryKind{code, findKind(code)->icon, title, subtitle};
     };
-    return kinds;
+    static const QList<EntryKind> offers = {
+        offered(kinds::payment, QStringLiteral("Versement client"),
+                QStringLiteral("Règlement partiel ou complet lié à une pièce Sage")),
+        offered(kinds::expense, QStringLiteral("Dépense"), QStringLiteral("Décaissement avec catégorie et bénéficiaire")),
+        offered(kinds::deposit, QStringLiteral("Fond de caisse"), QStringLiteral("Apport d’espèces dans la caisse")),
+        offered(kinds::withdrawal, QStringLiteral("Sortie de caisse"), QStringLiteral("Retrait ou remise d’espèces")),
+    };
+    return offers;
 }
 
 NewEntrySection::NewEntrySection(QWidget* parent)
@@ -31,14 +32,7 @@ NewEntrySection::NewEntrySection(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
 
-    auto* heading = new QLabel(QStringLiteral("Saisir un mouvement"), this);
-    heading->setObjectName(QStringLiteral("sectionHeading"));
-    // The look of the other sections' headings.
-    heading->setFont(ui::condensedFont(28, QFont::Bold));
-    heading->setStyleSheet(QStringLiteral("color: %1;").arg(ui::colors::navy.name()));
-    heading->setAccessibleName(heading->text());
-    heading->setWordWrap(true);
-    layout->addWidget(heading);
+    layout->addWidget(new ui::SectionHeading(QStringLiteral("Saisir un mouvement"), nullptr, this));
 
     auto* line = new QLabel(QStringLiteral("Les versements peuvent être liés à une pièce Sage ou à un compte client."),
                             this);

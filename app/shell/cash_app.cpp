@@ -2,8 +2,8 @@
 
 #include "cash_api/cash_api.h"
 #include "shell/screens.h"
+#include "ui/circular_progress.h"
 
-#include <QProgressBar>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -29,24 +29,18 @@ void CashAppState::setLoggedIn(bool loggedIn)
     Q_EMIT changed();
 }
 
-namespace {
-
-QWidget* progressPage()
+QWidget* restoringScreen()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    auto* spinner = new QProgressBar;
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedWidth(160);
+    auto* spinner = new ui::CircularProgress(48);
+    spinner->setObjectName(QStringLiteral("restoringProgress"));
     spinner->setAccessibleName(QStringLiteral("Chargement"));
     layout->addStretch();
     layout->addWidget(spinner, 0, Qt::AlignCenter);
     layout->addStretch();
     return page;
 }
-
-}  // namespace
 
 CashApp::CashApp(CashApi& api, QWidget* parent)
     : CashApp(api, makeLoginScreen, makeHomeScreen, parent)
@@ -73,7 +67,7 @@ void CashApp::redraw()
 {
     QWidget* next = nullptr;
     if (m_state.restoring()) {
-        next = progressPage();
+        next = restoringScreen();
     } else if (m_state.loggedIn()) {
         next = m_homeScreen(m_api, [this] { m_state.setLoggedIn(false); });
     } else {

@@ -39,6 +39,10 @@ private:
     bool m_restoring = true;
 };
 
+// The page shown while the session is read: a circular progress indicator
+// centred in the window.
+QWidget* restoringScreen();
+
 // The outermost frame: a progress page while restoring, then the home screen
 // with a cloud session, else the login screen. Each switch discards the
 // previous screen; the CashApi survives.

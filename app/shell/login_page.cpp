@@ -2,6 +2,7 @@
 
 #include "shell/login_page_state.h"
 #include "ui/badge.h"
+#include "ui/busy_focus.h"
 #include "ui/button.h"
 #include "ui/choice_chip.h"
 #include "ui/flow_layout.h"
@@ -120,6 +121,8 @@ LoginPage::LoginPage(CashApi& api, std::function<void()> onLoggedIn, QWidget* pa
     connect(m_detect, &ui::Button::clicked, m_state, [this] { m_state->detect(); });
     connect(m_state, &LoginPageState::changed, this, &LoginPage::redraw);
 
+    m_busyFocus = std::make_unique<ui::BusyFocus>(this, m_password);
+
     setTabOrder(m_address, m_detect);
     setTabOrder(m_detect, m_user);
     setTabOrder(m_user, m_password);
@@ -153,9 +156,15 @@ void LoginPage::redraw()
     m_error->setText(m_state->error());
     m_error->setVisible(!m_state->error().isEmpty());
 
+    // The focus is put in safety before the buttons are disabled, and given
+    // back once they are enabled again.
+    if (busy)
+        m_busyFocus->setBusy(true);
     m_login->setText(busy ? QStringLiteral("Connexion…") : QStringLiteral("Se connecter"));
     m_login->setAccessibleName(m_login->text());
     m_login->setEnabled(!busy);
+    if (!busy)
+        m_busyFocus->setBusy(false);
 }
 
 void LoginPage::rebuildChips()
@@ -171,12 +180,17 @@ void LoginPage::rebuildChips()
         for (const auto& chip : std::as_const(m_chips))
             delete chip.data();
         m_chips.clear();
-        for (const LanBridge& bridge : bridges) {
-            auto* chip = new ui::ChoiceChip(LoginPageState::chipLabel(bridge), kBridgeIcon);
+        for (qsizetype index = 0; index < bridges.size(); ++index) {
+            auto* chip = new ui::ChoiceChip(labels.at(index), kBridgeIcon);
             chip->setAccessibleName(chip->text());
-            chip->setToolTip(bridge.toString());
             chip->setCheckable(true);
-            connect(chip, &ui::ChoiceChip::clicked, m_state, [this, bridge] { m_state->chooseBridge(bridge); });
+            // Chips outlive a search that finds the same companies at other
+            // addresses: the bridge is looked up when pressed, not kept.
+            connect(chip, &ui::ChoiceChip::clicked, m_state, [this, index] {
+                const QList<LanBridge> listed = m_state->chipBridges();
+                if (index < listed.size())
+                    m_state->chooseBridge(listed.at(index));
+            });
             m_bridgeRow->addWidget(chip);
             m_chips.append(chip);
         }
@@ -184,6 +198,7 @@ void LoginPage::rebuildChips()
     const std::optional<LanBridge>& chosen = m_state->chosenBridge();
     for (qsizetype index = 0; index < m_chips.size(); ++index) {
         auto* chip = static_cast<ui::ChoiceChip*>(m_chips.at(index).data());
+        chip->setToolTip(bridges.at(index).toString());
         chip->setEnabled(!m_state->busy());
         chip->setChecked(chosen && *chosen == bridges.at(index));
     }

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 
@@ -13,6 +14,7 @@ class CashApi;
 class LoginPageState;
 
 namespace ui {
+class BusyFocus;
 class Button;
 class FlowLayout;
 class TextField;
@@ -46,6 +48,7 @@ private:
     ui::TextField* m_password;
     QLabel* m_error;
     ui::Button* m_login;
+    std::unique_ptr<ui::BusyFocus> m_busyFocus;
 };
 
 }  // namespace ledravine

@@ -1,12 +1,20 @@
 #include "shell/login_page_state.h"
 
 #include "cash_api/cash_api.h"
-#include "cash_api/cash_error.h"
 #include "lan_discovery/lan_discovery.h"
 
 #include <QPointer>
 
 namespace ledravine {
+
+namespace {
+
+QCoro::Task<> logIn(CashApi& api, QString address, QString user, QString password, std::optional<LanBridge> bridge)
+{
+    co_await api.login(std::move(address), std::move(user), std::move(password), std::move(bridge));
+}
+
+}  // namespace
 
 LoginPageState::LoginPageState(CashApi& api, std::function<void()> onLoggedIn, QObject* parent)
     : QObject(parent)
@@ -15,6 +23,9 @@ LoginPageState::LoginPageState(CashApi& api, std::function<void()> onLoggedIn, Q
     , m_addressField(api.baseUrl())
     , m_userField(api.username())
 {
+    connect(&m_save, &FormSave::changed, this, &LoginPageState::changed);
+    // The frame replaces (and later deletes) this screen.
+    connect(&m_save, &FormSave::succeeded, this, [this] { m_onLoggedIn(); });
 }
 
 QList<LanBridge> LoginPageState::chipBridges() const
@@ -46,7 +57,7 @@ QCoro::Task<> LoginPageState::detect()
 {
     QPointer<LoginPageState> self(this);
     m_detecting = true;
-    m_error.clear();
+    m_save.setError(QString());
     m_info = QStringLiteral("Recherche du pont QUENTARIUM…");
     Q_EMIT changed();
 
@@ -90,32 +101,14 @@ void LoginPageState::chooseBridge(const LanBridge& bridge)
 
 QCoro::Task<> LoginPageState::login()
 {
-    if (m_busy)
-        co_return;
-    QPointer<LoginPageState> self(this);
-    m_busy = true;
-    m_error.clear();
-    Q_EMIT changed();
-
-    bool loggedIn = false;
-    QString failure;
-    try {
-        co_await m_api.login(m_addressField, m_userField, m_passwordField, m_chosenBridge);
-        loggedIn = true;
-    } catch (const std::exception& error) {
-        failure = clean(error);
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (loggedIn) {
-        Q_EMIT changed();
-        // The frame replaces (and later deletes) this screen.
-        m_onLoggedIn();
-        co_return;
-    }
-    m_error = failure;
-    Q_EMIT changed();
+    CashApi& api = m_api;
+    // Built before the await: a capturing temporary inside a co_await
+    // expression is destroyed twice by GCC 12.
+    std::function<QCoro::Task<>()> request = [&api, address = m_addressField, user = m_userField,
+                                              password = m_passwordField, bridge = m_chosenBridge] {
+        return logIn(api, address, user, password, bridge);
+    };
+    co_await m_save.run(std::move(request));
 }
 
 }  // namespace ledravine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/form_save.h"
 #include "lan_discovery/lan_bridge.h"
 
 #include <QList>
@@ -33,9 +34,9 @@ public:
     const QString& addressField() const { return m_addressField; }
     const QString& userField() const { return m_userField; }
     const QString& passwordField() const { return m_passwordField; }
-    bool busy() const { return m_busy; }
+    bool busy() const { return m_save.busy(); }
     bool detecting() const { return m_detecting; }
-    const QString& error() const { return m_error; }
+    const QString& error() const { return m_save.error(); }
     const QString& info() const { return m_info; }
     const std::optional<LanBridge>& chosenBridge() const { return m_chosenBridge; }
     const QList<LanBridge>& bridges() const { return m_bridges; }
@@ -66,9 +67,8 @@ private:
     QString m_addressField;
     QString m_userField;
     QString m_passwordField;
-    bool m_busy = false;
+    FormSave m_save;
     bool m_detecting = false;
-    QString m_error;
     QString m_info;
     std::optional<LanBridge> m_chosenBridge;
     QList<LanBridge> m_bridges;

@@ -25,6 +25,10 @@ CardRow CardDelegate::rowAt(const QModelIndex& index)
     row.trailing = index.data(TrailingRole).toString();
     row.trailingColor = index.data(TrailingColorRole).value<QColor>();
     row.chevron = index.data(ChevronRole).toBool();
+    row.detail = index.data(DetailRole).toString();
+    row.chip = index.data(ChipRole).toString();
+    row.chipBackground = index.data(ChipBackgroundRole).value<QColor>();
+    row.endIcon = Icon{char16_t(index.data(EndIconRole).toInt())};
     return row;
 }
 
@@ -48,9 +52,10 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     rowAt(index).paint(*painter, body.adjusted(CardRow::kPadding, 0, -CardRow::kPadding, 0), enabled);
 }
 
-QSize CardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+QSize CardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    return {option.rect.width(), CardRow::kHeight + kSpacing};
+    const int height = index.data(DetailRole).toString().isEmpty() ? CardRow::kHeight : CardRow::kTallHeight;
+    return {option.rect.width(), height + kSpacing};
 }
 
 }  // namespace ledravine::ui

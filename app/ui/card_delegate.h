@@ -24,6 +24,10 @@ public:
         TrailingRole,  // QString
         TrailingColorRole,  // QColor; absent: the normal text colour
         ChevronRole,  // bool
+        DetailRole,  // QString: a third, muted line
+        ChipRole,  // QString: a status chip right of the title
+        ChipBackgroundRole,  // QColor
+        EndIconRole,  // char16_t code point (int): drawn in the chevron's place
     };
 
     // Vertical gap between two cards.

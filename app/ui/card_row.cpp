@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStringList>
 
 namespace ledravine::ui {
 
@@ -26,10 +27,10 @@ void CardRow::paint(QPainter& painter, const QRectF& content, bool enabled) cons
         Badge::paint(painter, badge, icon, badgeBackground, badgeForeground);
         rest.setLeft(badge.right() + kGap);
     }
-    if (chevron) {
+    if (chevron || !endIcon.isNull()) {
         const QRectF mark(rest.right() - kChevronSize, rest.center().y() - kChevronSize / 2.0, kChevronSize,
             kChevronSize);
-        paintIcon(painter, mark, icons::chevronRight, colors::muted, kChevronSize);
+        paintIcon(painter, mark, endIcon.isNull() ? icons::chevronRight : endIcon, colors::muted, kChevronSize);
         rest.setRight(mark.left() - 8);
     }
     if (!trailing.isEmpty()) {
@@ -46,20 +47,38 @@ void CardRow::paint(QPainter& painter, const QRectF& content, bool enabled) cons
     const QFont subtitleFont = bodyFont(14);
     const QFontMetrics titleMetrics(titleFont);
     const QFontMetrics subtitleMetrics(subtitleFont);
-    const bool twoLines = !subtitle.isEmpty();
-    const qreal block = titleMetrics.height() + (twoLines ? 2 + subtitleMetrics.height() : 0);
+    QStringList lower;
+    if (!subtitle.isEmpty())
+        lower << subtitle;
+    if (!detail.isEmpty())
+        lower << detail;
+    const qreal block = titleMetrics.height() + lower.size() * (2 + subtitleMetrics.height());
     qreal y = rest.center().y() - block / 2;
 
+    QRectF titleBox(rest.left(), y, rest.width(), titleMetrics.height());
+    if (!chip.isEmpty()) {
+        const QFont chipFont = bodyFont(13, QFont::DemiBold);
+        const int width = QFontMetrics(chipFont).horizontalAdvance(chip) + 20;
+        const QRectF pill(titleBox.right() - width, titleBox.center().y() - 12, width, 24);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(chipBackground);
+        painter.drawRoundedRect(pill, 8, 8);
+        painter.setFont(chipFont);
+        painter.setPen(colors::navy);
+        painter.drawText(pill, Qt::AlignCenter, chip);
+        titleBox.setRight(pill.left() - 8);
+    }
     painter.setFont(titleFont);
     painter.setPen(colors::navy);
-    painter.drawText(QRectF(rest.left(), y, rest.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-        fitted(titleMetrics, title, int(rest.width())));
-    if (twoLines) {
-        y += titleMetrics.height() + 2;
-        painter.setFont(subtitleFont);
-        painter.setPen(colors::muted);
+    painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, fitted(titleMetrics, title, int(titleBox.width())));
+    painter.setFont(subtitleFont);
+    painter.setPen(colors::muted);
+    y += titleMetrics.height();
+    for (const QString& line : std::as_const(lower)) {
+        y += 2;
         painter.drawText(QRectF(rest.left(), y, rest.width(), subtitleMetrics.height()),
-            Qt::AlignLeft | Qt::AlignVCenter, fitted(subtitleMetrics, subtitle, int(rest.width())));
+            Qt::AlignLeft | Qt::AlignVCenter, fitted(subtitleMetrics, line, int(rest.width())));
+        y += subtitleMetrics.height();
     }
     painter.restore();
 }

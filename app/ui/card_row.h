@@ -21,12 +21,19 @@ struct CardRow
     QColor badgeForeground;
     QString title;
     QString subtitle;  // one line, cut with an ellipsis
+    QString detail;  // an optional third line, muted, cut with an ellipsis
+    QString chip;  // an optional status chip at the right of the title
+    QColor chipBackground;
     QString trailing;
     QColor trailingColor;  // invalid: the normal text colour
     bool chevron = false;
+    Icon endIcon;  // drawn where the chevron goes, instead of it
 
-    // Height of a card showing one row, padding included.
+    // Height of a card showing one row, padding included; with a third line.
     static constexpr int kHeight = 72;
+    static constexpr int kTallHeight = 96;
+
+    int height() const { return detail.isEmpty() ? kHeight : kTallHeight; }
     // Horizontal padding between the card's edge and the row.
     static constexpr int kPadding = 16;
 

@@ -1,8 +1,12 @@
 #include "ui/dialog.h"
 
+#include "ui/flow_layout.h"
 #include "ui/icon_button.h"
+#include "ui/snackbar.h"
 #include "ui/theme.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,18 +43,36 @@ protected:
 };
 }  // namespace
 
+namespace {
+
+// A dialog opened over a widget is drawn in that widget's window. A sub-window
+// rather than a plain child: Qt then keeps the Tab chain inside it.
+QWidget* coveredWindow(QWidget* parent)
+{
+    return parent ? parent->window() : nullptr;
+}
+
+Qt::WindowFlags flagsFor(QWidget* parent)
+{
+    return parent ? Qt::WindowFlags(Qt::SubWindow) : Qt::Dialog | Qt::FramelessWindowHint;
+}
+
+}  // namespace
+
 Dialog::Dialog(const QString& title, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    : QDialog(coveredWindow(parent), flagsFor(parent))
     , m_card(new DialogCard(this))
     , m_header(new QHBoxLayout)
     , m_title(new QLabel(title))
     , m_close(new IconButton(icons::close, QStringLiteral("Fermer")))
     , m_scroll(new QScrollArea)
     , m_body(new QVBoxLayout)
-    , m_footer(new QHBoxLayout)
+    , m_footer(new FlowLayout(nullptr, 4))
     , m_footerBox(new QWidget)
+    , m_shownFor(std::make_unique<QElapsedTimer>())
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    if (!parent)
+        setAttribute(Qt::WA_TranslucentBackground);
     setModal(true);
     setWindowTitle(title);
     setAccessibleName(title);
@@ -86,15 +108,19 @@ Dialog::Dialog(const QString& title, QWidget* parent)
     column->addWidget(m_scroll, 1);
 
     m_footer->setContentsMargins(16, 8, 16, 16);
-    m_footer->setSpacing(4);
-    m_footer->addStretch(1);
+    m_footer->setAlignRight(true);
     m_footerBox->setLayout(m_footer);
     m_footerBox->hide();
     column->addWidget(m_footerBox);
 
     if (parent) {
-        m_window = parent->window();
+        // Noted now: a subclass may take the focus before the dialog shows.
+        m_previousFocus = QApplication::focusWidget();
+        m_window = parentWidget();
         m_window->installEventFilter(this);
+        // Drawn in the window, but gone with the widget it was opened over.
+        if (parent != m_window)
+            connect(parent, &QObject::destroyed, this, [this] { delete this; });
     }
 }
 
@@ -124,7 +150,13 @@ void Dialog::setCloseButtonVisible(bool visible)
 
 Button* Dialog::addButton(const QString& text, Button::Variant variant)
 {
-    auto* button = new Button(text, variant);
+    return addButton(icons::none, text, variant);
+}
+
+Button* Dialog::addButton(Icon icon, const QString& text, Button::Variant variant)
+{
+    auto* button = new Button(icon, text, variant);
+    button->setAccessibleName(text);
     m_footer->addWidget(button);
     m_footerBox->show();
     return button;
@@ -140,7 +172,7 @@ void Dialog::setCardSize(int width, int height)
 void Dialog::coverWindow()
 {
     if (m_window)
-        setGeometry(m_window->geometry());
+        setGeometry(m_window->rect());
     else
         resize(m_cardWidth + 2 * kWindowMargin, (m_cardHeight > 0 ? m_cardHeight : 480) + 2 * kWindowMargin);
 }
@@ -154,13 +186,23 @@ void Dialog::placeCard()
         // Fit the content: header, the whole body at this width, footer.
         const QWidget* body = m_scroll->widget();
         const int bodyHeight = body->hasHeightForWidth() ? body->heightForWidth(width) : body->sizeHint().height();
-        const int footerHeight = m_footerBox->isHidden() ? 0 : m_footerBox->sizeHint().height();
-        height = m_header->sizeHint().height() + bodyHeight + footerHeight;
+        height = m_header->heightForWidth(width) > 0 ? m_header->heightForWidth(width) : m_header->sizeHint().height();
+        height += bodyHeight + footerHeight(width);
     }
     height = std::min(height, area.height());
+    // The footer keeps every button in sight: it gets the rows it needs at
+    // this width, and the body scrolls in what is left.
+    m_footerBox->setFixedHeight(footerHeight(width));
     m_card->setGeometry(QRect(area.left() + (area.width() - width) / 2, area.top() + (area.height() - height) / 2,
         width, height));
     update();
+}
+
+int Dialog::footerHeight(int cardWidth) const
+{
+    if (m_footerBox->isHidden())
+        return 0;
+    return m_footer->heightForWidth(cardWidth);
 }
 
 void Dialog::showEvent(QShowEvent* event)
@@ -168,8 +210,28 @@ void Dialog::showEvent(QShowEvent* event)
     coverWindow();
     placeCard();
     QDialog::showEvent(event);
-    if (!focusWidget())
+    m_shownFor->start();
+    if (m_window) {
+        raise();
+        // A message bar of the window is never hidden by a dialog.
+        for (Snackbar* bar : m_window->findChildren<Snackbar*>(Qt::FindDirectChildrenOnly))
+            bar->raise();
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && !isAncestorOf(focused))
+            m_previousFocus = focused;
+    }
+    if (!focusWidget() || !isAncestorOf(QApplication::focusWidget()))
         focusStart();
+}
+
+void Dialog::hideEvent(QHideEvent* event)
+{
+    QWidget* focused = QApplication::focusWidget();
+    const bool focusInside = focused && isAncestorOf(focused);
+    QDialog::hideEvent(event);
+    // Back to where the user was, rather than to whatever Qt picks next.
+    if (focusInside && m_previousFocus && m_previousFocus->isVisible() && m_previousFocus->isEnabled())
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
 }
 
 void Dialog::focusStart()
@@ -211,13 +273,25 @@ void Dialog::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+bool Dialog::justOpened() const
+{
+    return m_shownFor->isValid() && m_shownFor->elapsed() < QApplication::doubleClickInterval();
+}
+
 void Dialog::mousePressEvent(QMouseEvent* event)
 {
-    if (m_dismissible && !m_card->geometry().contains(event->position().toPoint())) {
+    if (m_dismissible && !justOpened() && !m_card->geometry().contains(event->position().toPoint())) {
         reject();
         return;
     }
-    QDialog::mousePressEvent(event);
+    event->accept();
+}
+
+void Dialog::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A double click outside is no dismissal: its first press already was one
+    // or came too early to be.
+    event->accept();
 }
 
 void Dialog::paintEvent(QPaintEvent*)

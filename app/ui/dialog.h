@@ -3,7 +3,11 @@
 #include "ui/button.h"
 
 #include <QDialog>
+#include <QPointer>
 
+#include <memory>
+
+class QElapsedTimer;
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;
@@ -11,16 +15,28 @@ class QVBoxLayout;
 
 namespace ledravine::ui {
 
+class FlowLayout;
 class IconButton;
 
-// A modal Material dialog: a white card with rounded corners over a dimmed
-// copy of the window it belongs to. The card has a fixed header (title and
-// an optional close cross), a body that scrolls when it is too high, and a
-// fixed footer with the buttons aligned to the right.
+// A modal Material dialog: a white card with rounded corners over the dimmed
+// window it belongs to. It is drawn inside that window, as a child covering
+// it (no separate top-level window, so no compositor is needed for the dim):
+// clicks cannot reach the screen behind, Tab cycles within the dialog, the
+// focus comes back where it was when it closes, and a message bar of the
+// window stays above it. The card has a fixed header (title and an optional
+// close cross), a body that scrolls when it is too high, and a fixed footer
+// whose buttons are aligned to the right and wrap onto further rows when
+// they do not fit one.
+//
+// The dialog lives as long as the widget it was opened over (the `parent`
+// given), even though it is drawn in that widget's window. Without a parent
+// it is a window of its own.
 //
 // A dismissible dialog (the default) closes with reject() when the user
 // taps outside the card or presses Escape; a dialog that is not dismissible
-// ignores both and closes only through its own buttons. At opening the focus
+// ignores both and closes only through its own buttons. A tap outside just
+// after opening (the second half of a double click that opened it) is
+// ignored. At opening the focus
 // goes to the first control of the body (or the last footer button) unless a
 // control was given the focus before. Results come the
 // QDialog way: exec(), or open() with finished()/accepted()/rejected().
@@ -50,6 +66,7 @@ public:
     // Appends a footer button (left to right, the whole row aligned right).
     // The dialog owns it; connect its clicked() to accept(), reject() or work.
     Button* addButton(const QString& text, Button::Variant variant = Button::Variant::Text);
+    Button* addButton(Icon icon, const QString& text, Button::Variant variant);
 
     // Card width (default 480) and height; a height of 0 fits the content.
     // Both shrink to leave a margin inside the window.
@@ -62,11 +79,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void coverWindow();
+    // Height of the footer's rows of buttons in a card this wide.
+    int footerHeight(int cardWidth) const;
+    bool justOpened() const;
     void focusStart();
     void placeCard();
 
@@ -76,9 +98,13 @@ private:
     IconButton* m_close;
     QScrollArea* m_scroll;
     QVBoxLayout* m_body;
-    QHBoxLayout* m_footer;
+    FlowLayout* m_footer;
     QWidget* m_footerBox;
+    // The window the dialog covers; null for a dialog that is a window.
     QWidget* m_window = nullptr;
+    // Where the focus was before the dialog took it.
+    QPointer<QWidget> m_previousFocus;
+    std::unique_ptr<QElapsedTimer> m_shownFor;
     int m_cardWidth = 480;
     int m_cardHeight = 0;
     bool m_dismissible = true;

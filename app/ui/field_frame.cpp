@@ -34,7 +34,8 @@ void FieldFrame::paint(QPainter& painter, const QRect& widgetRect, qreal resting
     const QString shown = fitted(metrics, label, int(outer.width()) - 2 * kPaddingX);
     const qreal labelWidth = metrics.horizontalAdvance(shown);
     const qreal centreY = restingCentreY + (outer.top() - restingCentreY) * floating;
-    const qreal labelX = outer.left() + kPaddingX - 2 * floating;
+    // A resting label starts where the text does, after a leading icon.
+    const qreal labelX = outer.left() + kPaddingX + restingIndent * (1 - floating) - 2 * floating;
     const QRectF labelRect(labelX, centreY - metrics.height() / 2, labelWidth, metrics.height());
 
     const qreal borderWidth = focused || error ? 2.0 : 1.0;

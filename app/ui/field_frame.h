@@ -22,6 +22,8 @@ struct FieldFrame
     static constexpr int kFloatingLabelSize = 12;
 
     QString label;
+    // How far right of the padding the resting label starts (a leading icon).
+    qreal restingIndent = 0;
     qreal floating = 0;  // 0 resting, 1 floating; values between animate
     bool focused = false;
     bool hovered = false;

@@ -59,6 +59,12 @@ int FlowLayout::heightForWidth(int width) const
     return arrange(QRect(0, 0, width, 0), false);
 }
 
+void FlowLayout::setAlignRight(bool alignRight)
+{
+    m_alignRight = alignRight;
+    invalidate();
+}
+
 int FlowLayout::gap() const
 {
     return std::max(0, spacing());
@@ -114,7 +120,10 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
 
     const auto finishLine = [&] {
         if (apply) {
-            int left = area.left();
+            int lineWidth = gap() * std::max<qsizetype>(0, line.size() - 1);
+            for (const Placed& placed : std::as_const(line))
+                lineWidth += placed.size.width();
+            int left = m_alignRight ? area.right() + 1 - lineWidth : area.left();
             for (const Placed& placed : std::as_const(line)) {
                 const int top = y + (lineHeight - placed.size.height()) / 2;
                 placed.item->setGeometry(QRect(QPoint(left, top), placed.size));

@@ -18,6 +18,9 @@ public:
     explicit FlowLayout(QWidget* parent = nullptr, int spacing = 8);
     ~FlowLayout() override;
 
+    // Lines start at the right edge instead of the left (a row of buttons).
+    void setAlignRight(bool alignRight);
+
     void addItem(QLayoutItem* item) override;
     int count() const override;
     QLayoutItem* itemAt(int index) const override;
@@ -39,6 +42,7 @@ private:
     int gap() const;
 
     QList<QLayoutItem*> m_items;
+    bool m_alignRight = false;
 };
 
 }  // namespace ledravine::ui

@@ -19,9 +19,10 @@ struct NavigationEntry
 };
 
 // What the navigation rail and the bottom bar share: a list of
-// destinations, one of them current. The user chooses with the mouse or the
+// destinations, one of them current. The user chooses with the mouse, the
 // keyboard (arrow keys move between destinations, Home/End jump to the ends,
-// Space or Enter chooses). Screens listen to activated(), which also fires
+// Space or Enter chooses) or an assistive tool (the entry's press or toggle
+// action, as a click). Screens listen to activated(), which also fires
 // when the current destination is chosen again (a reload), and set the
 // current index from their own state.
 class NavigationControl : public QWidget

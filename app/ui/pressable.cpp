@@ -2,6 +2,7 @@
 
 #include "ui/theme.h"
 
+#include <QAccessibleWidget>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -10,9 +11,103 @@
 
 namespace ledravine::ui {
 
+namespace {
+
+// A Pressable as assistive tools see it. Qt's own button interface answers
+// "Toggle" by flipping the checked state without a click, so a navigation
+// entry or a chip looked chosen while nothing listening to clicked() heard of
+// it. Here both actions click, as the mouse and Enter do.
+class PressableAccessible final : public QAccessibleWidget
+{
+public:
+    explicit PressableAccessible(Pressable* pressable)
+        : QAccessibleWidget(pressable)
+    {
+        addControllingSignal(QStringLiteral("clicked()"));
+    }
+
+    QAccessible::Role role() const override
+    {
+        if (!operable())
+            return QAccessible::Grouping;
+        if (!button()->isCheckable())
+            return QAccessible::Button;
+        return button()->autoExclusive() ? QAccessible::RadioButton : QAccessible::CheckBox;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = button()->isCheckable();
+        state.checked = button()->isChecked();
+        state.pressed = button()->isDown();
+        return state;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        // Our controls paint their text themselves, "&" included: it is no
+        // mnemonic marker to strip.
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty() && !button()->text().isEmpty())
+            return button()->text();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (operable() && button()->isEnabled()) {
+            names << pressAction();
+            if (button()->isCheckable())
+                names << toggleAction();
+        }
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name != pressAction() && name != toggleAction()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        // click() does nothing on a disabled control, like the mouse.
+        if (operable())
+            button()->click();
+    }
+
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        if ((name == pressAction() || name == toggleAction()) && !button()->shortcut().isEmpty())
+            return {button()->shortcut().toString(QKeySequence::NativeText)};
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+
+private:
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+
+    // A control that takes no focus takes no clicks either (a plain card is
+    // only a container): it offers nothing to press.
+    bool operable() const { return widget()->focusPolicy() != Qt::NoFocus; }
+};
+
+QAccessibleInterface* pressableAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(Pressable::staticMetaObject.className()) || !object || !object->isWidgetType())
+        return nullptr;
+    return new PressableAccessible(static_cast<Pressable*>(object));
+}
+
+}  // namespace
+
 Pressable::Pressable(QWidget* parent)
     : QAbstractButton(parent)
 {
+    // Before any Pressable can be asked for its interface.
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(&pressableAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);

@@ -10,7 +10,9 @@ namespace ledravine::ui {
 // navigation entries, segments and clickable cards. It gives them the same
 // feel: a pointing-hand cursor, the Material state layer (hover, focus,
 // press), a focus ring shown only when focus came from the keyboard, and
-// activation by Enter/Return as well as Space.
+// activation by Enter/Return as well as Space. Assistive tools press (or
+// toggle) it through its accessible actions exactly as a click does; one that
+// takes no focus offers no action.
 class Pressable : public QAbstractButton
 {
     Q_OBJECT

@@ -192,9 +192,21 @@ void TextField::layoutEditor()
         button->move(x, box.center().y() - button->height() / 2);
         right = x;
     }
-    const QRect area(QPoint(box.left() + FieldFrame::kPaddingX, box.top() + FieldFrame::kPaddingY),
+    const QRect area(QPoint(box.left() + FieldFrame::kPaddingX + leadingWidth(), box.top() + FieldFrame::kPaddingY),
         QPoint(right - suffixWidth() - 1, box.bottom() - FieldFrame::kPaddingY));
     editor()->setGeometry(area);
+}
+
+void TextField::setLeadingIcon(Icon icon)
+{
+    m_leadingIcon = icon;
+    layoutEditor();
+    update();
+}
+
+int TextField::leadingWidth() const
+{
+    return m_leadingIcon.isNull() ? 0 : 32;
 }
 
 void TextField::resizeEvent(QResizeEvent* event)
@@ -239,6 +251,7 @@ void TextField::paintEvent(QPaintEvent*)
     QPainter painter(this);
     FieldFrame frame;
     frame.label = m_label;
+    frame.restingIndent = leadingWidth();
     frame.floating = m_float->currentValue().toReal();
     frame.focused = editor()->hasFocus();
     frame.hovered = underMouse();
@@ -247,6 +260,10 @@ void TextField::paintEvent(QPaintEvent*)
     const QRect area = editor()->geometry();
     frame.paint(painter, rect(), area.top() + textLineHeight() / 2.0);
 
+    if (!m_leadingIcon.isNull()) {
+        const QRectF iconRect(area.left() - leadingWidth(), area.center().y() - 12, 24, 24);
+        paintIcon(painter, iconRect, m_leadingIcon, colors::muted, 22);
+    }
     if (!m_suffix.isEmpty() && isLabelFloating()) {
         painter.setFont(bodyFont(15));
         painter.setPen(colors::muted);

@@ -54,6 +54,9 @@ public:
     // search button); the field owns it.
     IconButton* addTrailingButton(Icon icon, const QString& toolTip);
 
+    // An icon drawn at the start of the box, before the text (a search field).
+    void setLeadingIcon(Icon icon);
+
     // Red outline and label, for a field the user must correct.
     void setErrorState(bool error);
     bool hasErrorState() const { return m_error; }
@@ -80,11 +83,13 @@ private:
     QWidget* editor() const;
     int textLineHeight() const;
     int suffixWidth() const;
+    int leadingWidth() const;
     void layoutEditor();
     void updateFloating();
 
     QString m_label;
     QString m_suffix;
+    Icon m_leadingIcon;
     QLineEdit* m_line = nullptr;
     QPlainTextEdit* m_notes = nullptr;
     int m_lines;

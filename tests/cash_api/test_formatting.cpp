@@ -1,4 +1,5 @@
 #include "cash_api/formatting.h"
+#include "cash_api/movement_kinds.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -37,6 +38,18 @@ private Q_SLOTS:
         QTest::newRow("lowest 64-bit value") << Json(std::numeric_limits<qint64>::min())
                                              << "-92 233 720 368 547 758,08";
         QTest::newRow("text beyond 64 bits") << Json("99999999999999999999") << "0,00";
+        QTest::newRow("text plus then minus") << Json("+-5") << "0,00";
+        QTest::newRow("text minus then plus") << Json("-+5") << "0,00";
+        QTest::newRow("text two plus signs") << Json("++5") << "0,00";
+        QTest::newRow("text two minus signs") << Json("--5") << "0,00";
+        QTest::newRow("text sign alone") << Json("+") << "0,00";
+        QTest::newRow("unsigned number") << Json(quint64(123456)) << "1 234,56";
+        QTest::newRow("highest 64-bit value as unsigned") << Json(quint64(std::numeric_limits<qint64>::max()))
+                                                         << "92 233 720 368 547 758,07";
+        QTest::newRow("unsigned just beyond 64-bit signed") << Json(quint64(std::numeric_limits<qint64>::max()) + 1)
+                                                            << "0,00";
+        QTest::newRow("highest unsigned") << Json(std::numeric_limits<quint64>::max()) << "0,00";
+        QTest::newRow("parsed number beyond 64-bit signed") << Json::parse("18446744073709551615") << "0,00";
         QTest::newRow("list") << Json::array({1, 2}) << "0,00";
     }
     void money()

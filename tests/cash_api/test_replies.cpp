@@ -1,7 +1,7 @@
 #include "cash_api/cash_api.h"
 #include "cash_api/cash_error.h"
-#include "cash_api/preferences_store.h"
 #include "support/local_http_server.h"
+#include "support/stored_session.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,13 +31,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_cloud.listen());
-        auto store = std::make_shared<PreferencesStore>(m_folder.filePath(QStringLiteral("prefs.ini")));
-        store->setText(QStringLiteral("ledravine_base"), m_cloud.baseUrl());
-        store->setText(QStringLiteral("ledravine_token"), QStringLiteral("t"));
-        RequestLimits limits;
-        limits.cloudGet = 300ms;
-        m_api = std::make_unique<CashApi>(CashApi::Options{QStringLiteral("https://cloud.invalid"), limits, store});
-        testsupport::waitFor(m_api->restore());
+        CashApi::Options options;
+        options.cloudBaseUrl = QStringLiteral("https://cloud.invalid");
+        options.limits.cloudGet = 300ms;
+        m_api = testsupport::restoredSession(m_folder.filePath(QStringLiteral("prefs.ini")),
+                                             {.baseUrl = m_cloud.baseUrl(), .token = QStringLiteral("t")}, options);
     }
 
     void decoding_data()

@@ -2,6 +2,7 @@
 #include "cash_api/cash_error.h"
 #include "cash_api/preferences_store.h"
 #include "support/local_http_server.h"
+#include "support/stored_session.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +19,55 @@ namespace {
 
 enum class BridgeBehaviour { Answers, Refused, TimesOut, Unreadable, Status404, Status503 };
 
+// Each kind of request that has a time limit of its own.
+enum class Request { BridgeGet, CloudGet, BridgePost, CloudPost, BridgeLogin, CloudLogin };
+constexpr Request kEveryRequest[] = {Request::BridgeGet, Request::CloudGet, Request::BridgePost,
+                                     Request::CloudPost, Request::BridgeLogin, Request::CloudLogin};
+
+std::chrono::milliseconds& limitOf(RequestLimits& limits, Request request)
+{
+    switch (request) {
+    case Request::BridgeGet:
+        return limits.bridgeGet;
+    case Request::CloudGet:
+        return limits.cloudGet;
+    case Request::BridgePost:
+        return limits.bridgePost;
+    case Request::CloudPost:
+        return limits.cloudPost;
+    case Request::BridgeLogin:
+        return limits.bridgeLogin;
+    case Request::CloudLogin:
+        break;
+    }
+    return limits.cloudLogin;
+}
+
+// The kinds of request as the rows of a table, named after what is sent where.
+void addRequestRows()
+{
+    QTest::addColumn<Request>("request");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("GET to the bridge") << Request::BridgeGet << 20;
+    QTest::newRow("GET to the cloud") << Request::CloudGet << 45;
+    QTest::newRow("POST to the bridge") << Request::BridgePost << 20;
+    QTest::newRow("POST to the cloud") << Request::CloudPost << 90;
+    QTest::newRow("login to a bridge") << Request::BridgeLogin << 8;
+    QTest::newRow("login to the cloud") << Request::CloudLogin << 12;
+}
+
+// "" when the task completes, else its cleaned error text prefixed with "error: ".
+template <typename T>
+QString failureOf(QCoro::Task<T> task)
+{
+    try {
+        testsupport::waitFor(std::move(task));
+        return QString();
+    } catch (const std::exception& error) {
+        return QStringLiteral("error: ") + clean(error);
+    }
+}
+
 // Runs one request and returns its decoded answer's "from", or the cleaned
 // error text prefixed with "error: ".
 QString outcome(QCoro::Task<JsonObject> request)
@@ -32,6 +82,7 @@ QString outcome(QCoro::Task<JsonObject> request)
 }  // namespace
 
 Q_DECLARE_METATYPE(BridgeBehaviour)
+Q_DECLARE_METATYPE(Request)
 Q_DECLARE_METATYPE(ledravine::Query)
 
 class TestRouting final : public QObject
@@ -44,20 +95,17 @@ class TestRouting final : public QObject
 
     std::unique_ptr<CashApi> makeApi(BridgeBehaviour behaviour, const QString& cloudToken = QStringLiteral("cloud-secret"))
     {
-        auto store = std::make_shared<PreferencesStore>(m_folder.filePath(QStringLiteral("%1.ini").arg(qrand())));
         const QString bridgeBase = behaviour == BridgeBehaviour::Refused
             ? QStringLiteral("http://127.0.0.1:%1").arg(testsupport::closedTcpPort())
             : m_bridge.baseUrl();
-        store->setText(QStringLiteral("ledravine_base"), m_cloud.baseUrl());
-        store->setText(QStringLiteral("ledravine_lan_base"), bridgeBase);
-        store->setText(QStringLiteral("ledravine_lan_token"), QStringLiteral("lan-secret"));
-        if (!cloudToken.isEmpty())
-            store->setText(QStringLiteral("ledravine_token"), cloudToken);
-        RequestLimits limits;
-        limits.bridgeGet = limits.bridgePost = 400ms;
-        limits.cloudGet = limits.cloudPost = 2s;
-        auto api = std::make_unique<CashApi>(CashApi::Options{QStringLiteral("https://cloud.invalid"), limits, store});
-        testsupport::waitFor(api->restore());
+        CashApi::Options options;
+        options.cloudBaseUrl = QStringLiteral("https://cloud.invalid");
+        options.limits.bridgeGet = options.limits.bridgePost = 400ms;
+        options.limits.cloudGet = options.limits.cloudPost = 2s;
+        auto api = testsupport::restoredSession(m_folder.filePath(QStringLiteral("%1.ini").arg(qrand())),
+                                                {.baseUrl = m_cloud.baseUrl(), .token = cloudToken,
+                                                 .lanBaseUrl = bridgeBase, .lanToken = QStringLiteral("lan-secret")},
+                                                options);
 
         switch (behaviour) {
         case BridgeBehaviour::Answers:
@@ -215,12 +263,11 @@ private Q_SLOTS:
 
     void bridgeWithoutTokenIsNotUsed()
     {
-        auto store = std::make_shared<PreferencesStore>(m_folder.filePath(QStringLiteral("no-lan-token.ini")));
-        store->setText(QStringLiteral("ledravine_base"), m_cloud.baseUrl());
-        store->setText(QStringLiteral("ledravine_lan_base"), m_bridge.baseUrl());
-        store->setText(QStringLiteral("ledravine_token"), QStringLiteral("cloud-secret"));
-        CashApi api(CashApi::Options{QStringLiteral("https://cloud.invalid"), {}, store});
-        testsupport::waitFor(api.restore());
+        const auto session = testsupport::restoredSession(
+            m_folder.filePath(QStringLiteral("no-lan-token.ini")),
+            {.baseUrl = m_cloud.baseUrl(), .token = QStringLiteral("cloud-secret"), .lanBaseUrl = m_bridge.baseUrl()},
+            CashApi::Options{QStringLiteral("https://cloud.invalid"), {}, nullptr});
+        CashApi& api = *session;
         QVERIFY(!api.lanActive());
         QCOMPARE(outcome(api.get(QStringLiteral("/api/v1/caisse/summary"))), QStringLiteral("cloud"));
         QCOMPARE(m_bridge.requests().size(), 0);
@@ -250,6 +297,73 @@ private Q_SLOTS:
         QCOMPARE(m_bridge.requests().size(), 1);
         QCOMPARE(m_bridge.requests().first().hasQuery, hasQuery);
         QCOMPARE(m_bridge.requests().first().query, expected);
+    }
+
+    // The limits a session gets when nobody chooses others.
+    void productionLimits_data() { addRequestRows(); }
+    void productionLimits()
+    {
+        QFETCH(Request, request);
+        QFETCH(int, seconds);
+        CashApi::Options options;
+        options.store = std::make_shared<PreferencesStore>(m_folder.filePath(QStringLiteral("production.ini")));
+        const CashApi api(std::move(options));
+        RequestLimits limits = api.limits();
+        QCOMPARE(limitOf(limits, request), std::chrono::milliseconds(std::chrono::seconds(seconds)));
+    }
+
+    // Only the limit of the request sent is short: a request that waited on
+    // any other limit would get the late answer instead of the time-out.
+    void eachRequestStopsAtItsOwnLimit_data() { addRequestRows(); }
+    void eachRequestStopsAtItsOwnLimit()
+    {
+        QFETCH(Request, request);
+        LocalHttpServer slow;
+        QVERIFY(slow.listen());
+        slow.setFallback(http::HttpReply::json(200, R"({"from":"late","role":"caisse","token":"late-token"})").after(1500ms));
+        RequestLimits limits;
+        for (const Request other : kEveryRequest)
+            limitOf(limits, other) = 20s;
+        limitOf(limits, request) = 300ms;
+
+        CashApi::Options options;
+        options.cloudBaseUrl = slow.baseUrl();
+        options.limits = limits;
+        const auto session = testsupport::restoredSession(
+            m_folder.filePath(QStringLiteral("limits-%1.ini").arg(QTest::currentDataTag())),
+            {.baseUrl = slow.baseUrl(), .token = QStringLiteral("cloud-secret"), .lanBaseUrl = slow.baseUrl(),
+             .lanToken = QStringLiteral("lan-secret")},
+            options);
+        CashApi& api = *session;
+
+        // A typed bridge address nobody answers and a chosen bridge that is not
+        // ready: the login goes straight to the cloud, without a search.
+        const QString nobody = QStringLiteral("http://127.0.0.1:%1").arg(testsupport::closedTcpPort());
+        const LanBridge notReady{slow.baseUrl(), QStringLiteral("Boutique"), QStringLiteral("SRV"), false};
+        QString result;
+        switch (request) {
+        case Request::BridgeGet:
+            result = failureOf(api.get(QStringLiteral("/api/v1/caisse/summary")));
+            break;
+        case Request::CloudGet:
+            result = failureOf(api.get(QStringLiteral("/api/v1/accounts/users")));
+            break;
+        case Request::BridgePost:
+            result = failureOf(api.post(QStringLiteral("/api/v1/caisse/mouvements"), JsonObject::object()));
+            break;
+        case Request::CloudPost:
+            result = failureOf(api.post(QStringLiteral("/api/v1/accounts/users"), JsonObject::object()));
+            break;
+        case Request::BridgeLogin:
+            result = failureOf(api.attachLan(LanBridge{slow.baseUrl(), QStringLiteral("Boutique"), QString(), true},
+                                             QStringLiteral("awa"), QStringLiteral("pw")));
+            break;
+        case Request::CloudLogin:
+            result = failureOf(api.login(nobody, QStringLiteral("awa"), QStringLiteral("pw"), notReady));
+            break;
+        }
+        QCOMPARE(result, QStringLiteral("error: Le serveur met trop de temps à répondre. Réessayez dans quelques secondes."));
+        QCOMPARE(slow.requests().size(), 1);
     }
 
     void lateAnswerAfterTimeoutIsIgnored()

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "cash_api/cash_api.h"
-#include "cash_api/preferences_store.h"
 #include "home/cash_home_state.h"
 #include "support/local_http_server.h"
+#include "support/stored_session.h"
 
-#include "fake_home_dialogs.h"
+#include "fake_windows.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,7 +44,10 @@ public:
     LocalHttpServer& server() { return m_server; }
     CashApi& api() { return *m_api; }
     CashHomeState& state() { return *m_state; }
-    FakeHomeDialogs& dialogs() { return m_dialogs; }
+    FakeWindows& windows() { return m_windows; }
+    // Every message the state raised for the message bar.
+    const QStringList& messages() const { return m_messages; }
+    const QList<std::chrono::milliseconds>& messageTimes() const { return m_messageTimes; }
     bool loggedOut() const { return m_loggedOut; }
 
     // Answers GET `path` with `body` (status 200 unless given).
@@ -54,25 +57,32 @@ public:
     }
     void serve(const QString& path, const HttpReply& reply) { m_server.route("GET", path, reply); }
 
-    // Builds the session and the state; `stored` pre-fills the preferences.
-    void open(const QList<std::pair<QString, QString>>& stored = {}, const QList<std::pair<QString, bool>>& flags = {},
-              std::chrono::milliseconds getLimit = std::chrono::milliseconds(10'000))
+    // Builds a cloud session of "caisse1" on the server, with `session`'s
+    // rights and bridge, then the state.
+    void open(StoredSession session = {}, std::chrono::milliseconds getLimit = std::chrono::milliseconds(10'000))
     {
-        auto store = std::make_shared<PreferencesStore>(m_folder.filePath(QStringLiteral("session.ini")));
-        store->setText(QStringLiteral("ledravine_base"), m_server.baseUrl());
-        store->setText(QStringLiteral("ledravine_token"), QStringLiteral("cloud-token"));
-        store->setText(QStringLiteral("ledravine_username"), QStringLiteral("caisse1"));
-        store->setText(QStringLiteral("ledravine_company"), QStringLiteral("Quincaillerie du Plateau"));
-        for (const auto& [key, value] : stored)
-            store->setText(key, value);
-        for (const auto& [key, value] : flags)
-            store->setFlag(key, value);
-        RequestLimits limits;
-        limits.cloudGet = limits.bridgeGet = getLimit;
-        m_api = std::make_unique<CashApi>(CashApi::Options{QStringLiteral("https://cloud.invalid"), limits, store});
-        ledravine::testsupport::waitFor(m_api->restore());
-        m_state = std::make_unique<CashHomeState>(*m_api, m_dialogs, [this] { m_loggedOut = true; },
+        session.baseUrl = m_server.baseUrl();
+        session.token = QStringLiteral("cloud-token");
+        session.username = QStringLiteral("caisse1");
+        session.company = QStringLiteral("Quincaillerie du Plateau");
+        CashApi::Options options;
+        options.cloudBaseUrl = QStringLiteral("https://cloud.invalid");
+        options.limits.cloudGet = options.limits.bridgeGet = getLimit;
+        m_api = restoredSession(m_folder.filePath(QStringLiteral("session.ini")), session, options);
+        m_state = std::make_unique<CashHomeState>(*m_api, [this] { m_loggedOut = true; },
                                                   [] { return QDateTime(QDate(2024, 6, 3), QTime(10, 0)); });
+        QObject::connect(m_state.get(), &CashHomeState::message, m_state.get(),
+                         [this](const QString& text, std::chrono::milliseconds duration) {
+                             m_messages << text;
+                             m_messageTimes << duration;
+                         });
+    }
+
+    // Shows `section` and waits for its refresh.
+    void showSection(HomeSection section)
+    {
+        m_state->select(section);
+        settle();
     }
 
     // Waits until the refresh started by the state itself is over.
@@ -93,7 +103,9 @@ public:
 private:
     QTemporaryDir m_folder;
     LocalHttpServer m_server;
-    FakeHomeDialogs m_dialogs;
+    FakeWindows m_windows;
+    QStringList m_messages;
+    QList<std::chrono::milliseconds> m_messageTimes;
     std::unique_ptr<CashApi> m_api;
     std::unique_ptr<CashHomeState> m_state;
     bool m_loggedOut = false;

@@ -1,11 +1,11 @@
 #include "home/cash_home.h"
 #include "home/day_view.h"
 #include "home/home_layout.h"
-#include "home/journal_view.h"
+#include "movements/journal_view.h"
 #include "home/metrics_grid.h"
-#include "home/movement_detail_dialog.h"
-#include "home/movement_list.h"
-#include "home/movement_list_model.h"
+#include "movements/movement_detail_dialog.h"
+#include "movements/movement_list.h"
+#include "movements/movement_list_model.h"
 #include "home/period_filter.h"
 #include "ui/bottom_navigation_bar.h"
 #include "ui/button.h"
@@ -17,9 +17,13 @@
 #include "ui/icon_button.h"
 #include "ui/linear_progress.h"
 #include "ui/navigation_rail.h"
+#include "ui/snackbar.h"
+#include "ui/theme.h"
 #include "ui/top_bar.h"
+#include "movements/movement_form.h"
 
 #include <QApplication>
+#include <QSet>
 #include <QLabel>
 #include <QMenu>
 #include <QStackedWidget>
@@ -64,7 +68,7 @@ std::unique_ptr<CashHome> showHome(HomeFixture& fixture, int width, bool* logged
     auto home = std::make_unique<CashHome>(fixture.api(), [loggedOut] {
         if (loggedOut)
             *loggedOut = true;
-    }, fixture.dialogs(), fixedNow);
+    }, fixedNow);
     home->resize(width, 700);
     home->show();
     return home;
@@ -73,6 +77,36 @@ std::unique_ptr<CashHome> showHome(HomeFixture& fixture, int width, bool* logged
 void settle(const CashHome& home)
 {
     QTRY_VERIFY_WITH_TIMEOUT(!home.state().loading(), 20'000);
+}
+
+ui::Button* buttonLabelled(const QWidget* parent, const QString& text)
+{
+    for (auto* button : parent->findChildren<ui::Button*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+// Clicks the card of row `row` of a movement list.
+void clickCard(ui::CardList* list, int row)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+}
+
+// The home screen showing the journal of `fixture`'s three movements.
+std::unique_ptr<CashHome> showJournal(HomeFixture& fixture, int height = 700)
+{
+    auto home = showHome(fixture, 1280);
+    home->resize(1280, height);
+    settle(*home);
+    home->state().select(HomeSection::Journal);
+    settle(*home);
+    return home;
+}
+
+int luminance(const QColor& color)
+{
+    return qGray(color.rgb());
 }
 
 }  // namespace
@@ -106,7 +140,7 @@ private Q_SLOTS:
         fixture.open();
         const auto home = showHome(fixture, width);
         settle(*home);
-        home->state().select(3);
+        home->state().select(HomeSection::Journal);
         settle(*home);
         QCOMPARE(home->rail()->isVisible(), rail);
         QCOMPARE(home->bottomBar()->isVisible(), !rail);
@@ -122,7 +156,7 @@ private Q_SLOTS:
     {
         HomeFixture fixture;
         fixture.open();
-        auto home = std::make_unique<CashHome>(fixture.api(), [] {}, fixture.dialogs(), fixedNow);
+        auto home = std::make_unique<CashHome>(fixture.api(), [] {}, fixedNow);
         QCOMPARE(fixture.server().requests().size(), 0);
         home->show();
         QVERIFY(home->state().autoRefresh().isActive());
@@ -141,7 +175,7 @@ private Q_SLOTS:
         const auto home = showHome(fixture, 1280);
         settle(*home);
         Q_EMIT home->rail()->activated(4);
-        QCOMPARE(home->state().section(), 4);
+        QCOMPARE(home->state().section(), HomeSection::Reports);
         settle(*home);
         QCOMPARE(home->refreshButton()->toolTip(), QStringLiteral("Actualiser"));
         Q_EMIT home->rail()->activated(1);
@@ -237,7 +271,7 @@ private Q_SLOTS:
         fixture.open();
         const auto home = showHome(fixture, 1280);
         settle(*home);
-        home->state().select(3);
+        home->state().select(HomeSection::Journal);
         settle(*home);
         JournalView* journal = home->journalView();
         QCOMPARE(journal->countLine()->text(), QStringLiteral("250 mouvements"));
@@ -270,7 +304,7 @@ private Q_SLOTS:
         fixture.open();
         const auto home = showHome(fixture, 700);
         settle(*home);
-        home->state().select(3);
+        home->state().select(HomeSection::Journal);
         JournalView* journal = home->journalView();
         QVERIFY(home->state().loading());
         QVERIFY(!journal->emptyInfo()->isVisible());
@@ -289,15 +323,15 @@ private Q_SLOTS:
         const auto home = showHome(fixture, 1280);
         QVERIFY(QTest::qWaitForWindowActive(home.get()));
         settle(*home);
-        home->state().select(3);
+        home->state().select(HomeSection::Journal);
         settle(*home);
         ui::CardList* list = home->journalView()->list()->view();
         list->setFocus(Qt::TabFocusReason);
         list->setCurrentIndex(list->model()->index(0, 0));
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
-        QTRY_COMPARE(fixture.dialogs().details.size(), 1);
-        QCOMPARE(fixture.dialogs().details.first().title, QStringLiteral("Dépense N° 2"));
+        QTRY_VERIFY(home->findChild<MovementDetailDialog*>());
+        QCOMPARE(home->findChild<MovementDetailDialog*>()->title(), QStringLiteral("Dépense N° 2"));
     }
 
     void journalTabOrder()
@@ -308,7 +342,7 @@ private Q_SLOTS:
         const auto home = showHome(fixture, 1280);
         QVERIFY(QTest::qWaitForWindowActive(home.get()));
         settle(*home);
-        home->state().select(3);
+        home->state().select(HomeSection::Journal);
         settle(*home);
         JournalView* journal = home->journalView();
         journal->periodFilter()->rangeButton()->setFocus(Qt::TabFocusReason);
@@ -387,10 +421,206 @@ private Q_SLOTS:
         QCOMPARE(dialog.chosen(), chosen);
     }
 
+    // Dialogs are drawn inside the window, over a dimmed copy of the screen:
+    // no separate window that would need a compositor.
+    void dialogsAreDrawnInsideTheWindow()
+    {
+        HomeFixture fixture;
+        fixture.serve(HomeFixture::movements, movementsPage(1, 3, 3));
+        fixture.open();
+        const auto home = showJournal(fixture);
+        const QColor before = home->grab().toImage().pixelColor(5, 5);
+        clickCard(home->journalView()->list()->view(), 1);
+        QTRY_VERIFY(home->findChild<MovementDetailDialog*>());
+        auto* dialog = home->findChild<MovementDetailDialog*>();
+        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY(!dialog->isWindow());
+        QCOMPARE(dialog->parentWidget(), home->window());
+        QCOMPARE(dialog->geometry(), home->window()->rect());
+        const QImage shot = home->window()->grab().toImage();
+        const QColor dimmed = shot.pixelColor(5, 5);
+        QVERIFY2(luminance(dimmed) < luminance(before), "the screen behind is dimmed");
+        QVERIFY2(luminance(dimmed) > 120, "the screen behind stays visible, not black");
+        QCOMPARE(shot.pixelColor(dialog->card()->geometry().center()), QColor(Qt::white));
+        dialog->reject();
+        QTRY_VERIFY(!home->findChild<MovementDetailDialog*>());
+    }
+
+    // A message raised from the detail (its print buttons) shows above it.
+    void messageBarShowsAboveTheDetail()
+    {
+        HomeFixture fixture;
+        fixture.serve(HomeFixture::movements, movementsPage(1, 3, 3));
+        fixture.open();
+        const auto home = showJournal(fixture);
+        clickCard(home->journalView()->list()->view(), 0);
+        QTRY_VERIFY(home->findChild<MovementDetailDialog*>());
+        auto* dialog = home->findChild<MovementDetailDialog*>();
+        QTRY_VERIFY(dialog->isVisible());
+        dialog->button(DetailAction::Pdf)->click();
+        QTRY_VERIFY(home->messageBar() && home->messageBar()->isVisible());
+        ui::Snackbar* bar = home->messageBar();
+        QCOMPARE(bar->message(), QStringLiteral("Fonction disponible prochainement."));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(bar->parentWidget(), dialog->parentWidget());
+        const QObjectList stack = home->window()->children();
+        QVERIFY2(stack.indexOf(bar) > stack.indexOf(dialog), "the bar is stacked above the dialog");
+        const QImage shot = home->window()->grab().toImage();
+        const QPoint inside = bar->geometry().topLeft() + QPoint(6, bar->height() / 2);
+        QCOMPARE(shot.pixelColor(inside), ui::colors::navy);
+    }
+
+    // A double click on a card opens one detail, which the second press
+    // does not close.
+    void doubleClickOpensOneDetail()
+    {
+        HomeFixture fixture;
+        fixture.serve(HomeFixture::movements, movementsPage(1, 3, 3));
+        fixture.open();
+        const auto home = showJournal(fixture);
+        auto* list = home->journalView()->list()->view();
+        clickCard(list, 0);
+        clickCard(list, 0);
+        QTRY_COMPARE(home->findChildren<MovementDetailDialog*>().size(), 1);
+        auto* dialog = home->findChild<MovementDetailDialog*>();
+        QTRY_VERIFY(dialog->isVisible());
+        // The press of a double click lands on the dimmed background just
+        // after opening: the detail stays.
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(home->findChildren<MovementDetailDialog*>().size(), 1);
+        // A deliberate tap outside later still closes it.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(home->findChildren<MovementDetailDialog*>().isEmpty());
+    }
+
+    // Tab never leaves an open dialog, and the focus comes back to the card
+    // list when it closes.
+    void focusStaysInsideTheDialog()
+    {
+        HomeFixture fixture;
+        fixture.serve(HomeFixture::movements, movementsPage(1, 3, 3));
+        fixture.open();
+        const auto home = showJournal(fixture);
+        QVERIFY(QTest::qWaitForWindowActive(home.get()));
+        auto* list = home->journalView()->list()->view();
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(home->findChild<MovementDetailDialog*>());
+        auto* dialog = home->findChild<MovementDetailDialog*>();
+        QTRY_VERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+        QSet<QWidget*> visited;
+        for (int press = 0; press < 12; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(dialog->isAncestorOf(QApplication::focusWidget()), "Tab stays in the dialog");
+            visited.insert(QApplication::focusWidget());
+        }
+        QVERIFY(visited.contains(dialog->button(DetailAction::Close)));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(home->findChildren<MovementDetailDialog*>().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), list);
+    }
+
+    // However long the history, the buttons stay in the fixed footer, in
+    // sight, wrapped onto rows and aligned to the right.
+    void detailButtonsStayInSight()
+    {
+        QWidget window;
+        window.resize(700, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        MovementDetail detail;
+        detail.title = QStringLiteral("Versement N° 4");
+        for (int line = 0; line < 40; ++line)
+            detail.lines.append({QStringLiteral("Correction par caisse1 (2024-06-0%1) : 10,00 F → 9,00 F. Motif : erreur")
+                                     .arg(line % 9 + 1),
+                                 DetailLine::Role::History});
+        const QList<std::pair<DetailAction, QString>> offered{
+            {DetailAction::Close, "Fermer"},        {DetailAction::Pdf, "PDF"},
+            {DetailAction::Excel, "Excel"},         {DetailAction::Edit, "Modifier"},
+            {DetailAction::Reconcile, "Rapprocher Sage"}, {DetailAction::Reallocate, "Réaffecter"},
+            {DetailAction::Reverse, "Annuler"}};
+        for (const auto& [action, text] : offered)
+            detail.buttons.append({action, text, action != DetailAction::Pdf && action != DetailAction::Excel,
+                                   action == DetailAction::Reverse});
+        MovementDetailDialog dialog(detail, [](DetailAction) {}, &window);
+        dialog.open();
+        QTRY_VERIFY(dialog.isVisible());
+        const QRect card = dialog.card()->geometry();
+        QSet<int> rows;
+        int rightmost = 0;
+        for (const auto& [action, text] : offered) {
+            ui::Button* button = dialog.button(action);
+            QVERIFY(button);
+            const QRect at(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+            QVERIFY2(card.contains(at), qPrintable(text));
+            QVERIFY2(!button->visibleRegion().isEmpty(), qPrintable(text));
+            rows.insert(at.top());
+            rightmost = std::max(rightmost, at.right());
+        }
+        QVERIFY2(rows.size() > 1, "seven buttons wrap onto a second row");
+        QVERIFY(card.right() - rightmost <= 24);
+    }
+
+    // The day view's quick actions open what they say.
+    void quickActions_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("formTitle");
+        QTest::newRow("Nouveau versement") << "Nouveau versement" << "Versement";
+        QTest::newRow("Nouvelle dépense") << "Nouvelle dépense" << "Dépense";
+        QTest::newRow("Rechercher une pièce") << "Rechercher une pièce" << "";
+    }
+
+    void quickActions()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, formTitle);
+        HomeFixture fixture;
+        fixture.open();
+        const auto home = showHome(fixture, 1280);
+        settle(*home);
+        ui::Button* action = buttonLabelled(home->dayView(), button);
+        QVERIFY(action);
+        action->click();
+        if (formTitle.isEmpty()) {
+            QCOMPARE(home->state().section(), HomeSection::Documents);
+            QVERIFY(!home->findChild<MovementForm*>());
+            return;
+        }
+        QTRY_VERIFY(home->findChild<MovementForm*>());
+        auto* form = home->findChild<MovementForm*>();
+        QCOMPARE(form->title(), formTitle);
+        QCOMPARE(form->state().kind(), formTitle == QLatin1String("Versement") ? QStringLiteral("versement")
+                                                                               : QStringLiteral("depense"));
+        QVERIFY(!form->state().doc());
+        form->closeButton()->click();
+        QTRY_VERIFY(!home->findChild<MovementForm*>());
+        QCOMPARE(home->state().section(), HomeSection::Day);
+    }
+
+    // Whatever index a navigation hands over, the screen draws the section
+    // it loads.
+    void outOfRangeIndexDrawsWhatItLoads()
+    {
+        HomeFixture fixture;
+        fixture.open();
+        const auto home = showHome(fixture, 1280);
+        settle(*home);
+        Q_EMIT home->rail()->activated(-1);
+        settle(*home);
+        QCOMPARE(home->state().section(), HomeSection::Reports);
+        QCOMPARE(home->sections()->currentIndex(), 4);
+        QCOMPARE(home->rail()->currentIndex(), 4);
+        QCOMPARE(fixture.server().count("GET", HomeFixture::closings), 1);
+    }
+
     void accountMenu()
     {
         HomeFixture fixture;
-        fixture.open({}, {{"ledravine_owner", true}});
+        fixture.open({.owner = true});
         bool loggedOut = false;
         const auto home = showHome(fixture, 1280, &loggedOut);
         settle(*home);

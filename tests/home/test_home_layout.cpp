@@ -1,4 +1,5 @@
 #include "home/home_layout.h"
+#include "home/home_sections.h"
 
 #include <QTest>
 
@@ -57,9 +58,9 @@ private Q_SLOTS:
     {
         QStringList titles;
         QStringList labels;
-        for (const auto& section : homeSections()) {
-            titles << section.title;
-            labels << section.shortLabel;
+        for (const HomeSection section : homeSections()) {
+            titles << titlesOf(section).title;
+            labels << titlesOf(section).shortLabel;
         }
         QCOMPARE(titles, (QStringList{"Vue du jour", "Documents Sage", "Nouvelle saisie", "Journal", "États et clôture"}));
         QCOMPARE(labels, (QStringList{"Accueil", "Pièces", "Saisir", "Journal", "États"}));

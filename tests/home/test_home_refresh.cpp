@@ -94,14 +94,14 @@ private Q_SLOTS:
         HomeFixture home;
         home.open();
         auto& state = home.state();
-        state.setKindFilter(kind);
+        state.journalSection().setKindFilter(kind);
         home.settle();
-        state.setTypeFilter(type);
+        state.documentsSection().setTypeFilter(type);
         home.settle();
-        state.setStatusFilter(status);
+        state.documentsSection().setStatusFilter(status);
         home.settle();
         home.server().clearRequests();
-        state.select(section);
+        state.selectIndex(section);
         home.settle();
         QStringList sent = home.sent();
         if (section != 4)
@@ -148,10 +148,10 @@ private Q_SLOTS:
         home.open();
         auto& state = home.state();
         auto count = [&] { return journal ? state.movements().size() : state.documents().size(); };
-        auto more = [&] { return journal ? state.hasMoreMovements() : state.hasMoreDocuments(); };
-        state.select(section);
+        auto more = [&] { return journal ? state.journalSection().hasMore() : state.documentsSection().hasMore(); };
+        state.selectIndex(section);
         home.settle();
-        const int generation = state.movementsGeneration();
+        const int generation = state.journalSection().generation();
         for (int next = 1; next < offsets.size(); ++next) {
             QVERIFY(more());
             testsupport::waitFor(state.refresh(true));
@@ -160,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(int(count()), loaded.last());
         QCOMPARE(journal ? state.movementsTotal() : state.documentsTotal(), qint64(total));
         if (journal) {
-            QCOMPARE(state.movementsGeneration(), generation);
+            QCOMPARE(state.journalSection().generation(), generation);
             QList<qint64> ids;
             for (int id = 0; id < total; ++id)
                 ids << id;
@@ -178,7 +178,7 @@ private Q_SLOTS:
         QCOMPARE(int(count()), loaded.first());
         QVERIFY(more());
         if (journal)
-            QCOMPARE(state.movementsGeneration(), generation + 1);
+            QCOMPARE(state.journalSection().generation(), generation + 1);
     }
 
     void moreChangesNothingElsewhere()
@@ -230,7 +230,7 @@ private Q_SLOTS:
         home.serve(HomeFixture::movements, R"({"items":[{"id":7}],"total":1,"locked_until":""})");
         home.open();
         auto& state = home.state();
-        state.select(section);
+        state.selectIndex(section);
         home.settle();
         QCOMPARE(state.error(), QString());
 
@@ -241,7 +241,7 @@ private Q_SLOTS:
         const QString movements = dump(Json(state.movements()));
         const qint64 documentsTotal = state.documentsTotal();
         const qint64 movementsTotal = state.movementsTotal();
-        const int generation = state.movementsGeneration();
+        const int generation = state.journalSection().generation();
 
         // The other requests of the same refresh now carry new data that must
         // not be applied either.
@@ -262,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(dump(Json(state.movements())), movements);
         QCOMPARE(state.documentsTotal(), documentsTotal);
         QCOMPARE(state.movementsTotal(), movementsTotal);
-        QCOMPARE(state.movementsGeneration(), generation);
+        QCOMPARE(state.journalSection().generation(), generation);
         QCOMPARE(home.api().lockedUntil(), QStringLiteral("2024-05-31"));
 
         // The next refresh clears the banner as it starts.
@@ -275,7 +275,7 @@ private Q_SLOTS:
     {
         HomeFixture home;
         home.serve(HomeFixture::summary, http::HttpReply::json(200, "{}").after(3s));
-        home.open({}, {}, 300ms);
+        home.open({}, 300ms);
         testsupport::waitFor(home.state().refresh());
         QCOMPARE(home.state().error(),
                  QStringLiteral("Le serveur met trop de temps à répondre. Réessayez dans quelques secondes."));
@@ -308,7 +308,7 @@ private Q_SLOTS:
         home.serve(HomeFixture::meta, R"({"locked_until":"2024-05-31"})");
         home.serve(HomeFixture::movements, R"({"items":[],"total":0,"locked_until":)" + journalLocked + "}");
         home.open();
-        home.state().select(3);
+        home.state().select(HomeSection::Journal);
         home.settle();
         QCOMPARE(home.api().lockedUntil(), lockedUntil);
     }
@@ -338,7 +338,7 @@ private Q_SLOTS:
         home.serve(HomeFixture::summary, R"({"balance_cents":100})");
         home.open();
         auto& state = home.state();
-        state.select(4);
+        state.selectIndex(4);
         home.settle();
         QCOMPARE(state.closings().size(), size_t(1));
 
@@ -382,7 +382,7 @@ private Q_SLOTS:
         QVERIFY(state.autoRefresh().isActive());
         QCOMPARE(state.autoRefresh().interval(), 30'000);
         home.settle();
-        state.select(section);
+        state.selectIndex(section);
         home.settle();
         home.server().clearRequests();
         state.autoRefreshTick();
@@ -396,7 +396,7 @@ private Q_SLOTS:
         HomeFixture home;
         home.open();
         auto& state = home.state();
-        state.select(1);
+        state.selectIndex(1);
         home.settle();
         home.server().clearRequests();
         auto running = state.refresh();
@@ -406,16 +406,74 @@ private Q_SLOTS:
         QCOMPARE(home.server().requests().size(), 2);
     }
 
+    // A section or filter chosen while a load runs is loaded once that load
+    // is over: the list never stays on the answer to an older choice.
+    void choiceDuringALoadIsLoadedAfterIt_data()
+    {
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("lastQuery");
+        const QString day = QStringLiteral("&date_from=2024-06-03&date_to=2024-06-03");
+        QTest::newRow("documents chosen during the day's load")
+            << 0 << 0 << QStringLiteral("q&status") + day + QStringLiteral("&limit=80&offset=0");
+        QTest::newRow("search settled during the documents' load")
+            << 1 << 1 << QStringLiteral("q=Dupont&status") + day + QStringLiteral("&limit=80&offset=0");
+        QTest::newRow("type chosen during the documents' load")
+            << 1 << 2 << QStringLiteral("q&status&type_doc=6") + day + QStringLiteral("&limit=80&offset=0");
+        QTest::newRow("period chosen during the documents' load")
+            << 1 << 3 << QStringLiteral("q&status&date_from=2024-06-01&date_to=2024-06-02&limit=80&offset=0");
+    }
+    void choiceDuringALoadIsLoadedAfterIt()
+    {
+        QFETCH(int, shown);
+        QFETCH(int, choice);
+        QFETCH(QString, lastQuery);
+        HomeFixture home;
+        home.serve(HomeFixture::meta, http::HttpReply::json(200, R"({"locked_until":null})").after(600ms));
+        home.serve(HomeFixture::documents, R"({"items":[{"doc_key":"FA-1"}],"total":1})");
+        home.windows().range = std::pair{QDate(2024, 6, 1), QDate(2024, 6, 2)};
+        home.open();
+        auto& state = home.state();
+        state.selectIndex(shown);
+        QVERIFY(state.loading());
+        switch (choice) {
+        case 0:
+            state.select(HomeSection::Documents);
+            break;
+        case 1:
+            state.documentsSection().setSearchField(QStringLiteral("Dupont"));
+            QTest::qWait(450);
+            QVERIFY(state.loading());
+            break;
+        case 2:
+            state.documentsSection().setTypeFilter(QStringLiteral("6"));
+            break;
+        case 3:
+            testsupport::waitFor(state.selectRange(home.windows().rangeChooser()));
+            break;
+        }
+        home.settle();
+        const QStringList sent = home.sent().filter(HomeFixture::documents);
+        QVERIFY(!sent.isEmpty());
+        QCOMPARE(sent.last(), HomeFixture::documents + QLatin1Char('?') + lastQuery);
+        QCOMPARE(state.documents().size(), std::size_t(1));
+        // Nothing else follows.
+        const int requests = home.server().requests().size();
+        QTest::qWait(100);
+        QVERIFY(!state.loading());
+        QCOMPARE(home.server().requests().size(), requests);
+    }
+
     void searchSettles()
     {
         HomeFixture home;
         home.open();
         auto& state = home.state();
-        state.select(1);
+        state.selectIndex(1);
         home.settle();
         home.server().clearRequests();
         for (const QString& typed : {QStringLiteral(" D"), QStringLiteral(" Du"), QStringLiteral(" Dupont  ")})
-            state.setSearchField(typed);
+            state.documentsSection().setSearchField(typed);
         QCOMPARE(state.searchField(), QStringLiteral(" Dupont  "));
         QVERIFY(state.searchDebounce().isActive());
         QCOMPARE(state.searchDebounce().interval(), 350);

@@ -3,10 +3,10 @@
 #include "cash_api/preferences_store.h"
 #include "home/cash_home.h"
 #include "home/day_view.h"
-#include "home/journal_view.h"
-#include "home/movement_detail_dialog.h"
-#include "home/movement_list.h"
-#include "home/movement_list_model.h"
+#include "movements/journal_view.h"
+#include "movements/movement_detail_dialog.h"
+#include "movements/movement_list.h"
+#include "movements/movement_list_model.h"
 #include "sandbox_process.h"
 #include "ui/card_delegate.h"
 #include "ui/figure_tile.h"
@@ -29,7 +29,7 @@ void settle(const CashHome& home)
 
 MovementDetailDialog* openDetail()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets())
+    for (QWidget* widget : QApplication::allWidgets())
         if (auto* dialog = qobject_cast<MovementDetailDialog*>(widget); dialog && dialog->isVisible())
             return dialog;
     return nullptr;
@@ -90,7 +90,7 @@ private Q_SLOTS:
         const qint64 id = integerAt(movement, "id");
         QVERIFY(id > 0);
 
-        home.state().select(3);
+        home.state().select(HomeSection::Journal);
         settle(home);
         QCOMPARE(home.state().error(), QString());
         MovementList* list = home.journalView()->list();
@@ -107,12 +107,12 @@ private Q_SLOTS:
                  QStringLiteral("%1 mouvements").arg(home.state().movementsTotal()));
 
         // The day view shows it first among the latest movements.
-        home.state().select(0);
+        home.state().select(HomeSection::Day);
         settle(home);
         QCOMPARE(integerAt(home.dayView()->latest()->model()->record(0), "id"), id);
 
         // Its detail opens with the histories the server keeps (none yet).
-        auto showing = home.state().showMovement(list->model()->record(row));
+        auto showing = home.state().showMovement(list->model()->record(row), detailDialogOver(&home));
         QTRY_VERIFY_WITH_TIMEOUT(openDetail() != nullptr, 30'000);
         MovementDetailDialog* dialog = openDetail();
         QCOMPARE(dialog->title(), QStringLiteral("Versement N° %1").arg(id));

@@ -2,6 +2,8 @@
 
 #include "home_fixture.h"
 
+#include <QElapsedTimer>
+
 using namespace ledravine;
 using namespace std::chrono_literals;
 using testsupport::HomeFixture;
@@ -9,6 +11,7 @@ namespace http = ledravine::testsupport;
 
 using Days = QList<QDate>;
 Q_DECLARE_METATYPE(std::optional<QDate>)
+Q_DECLARE_METATYPE(ledravine::FormResult)
 
 namespace {
 
@@ -39,7 +42,7 @@ private Q_SLOTS:
         HomeFixture home;
         home.open();
         const auto& state = home.state();
-        QCOMPARE(state.section(), 0);
+        QCOMPARE(state.section(), HomeSection::Day);
         QCOMPARE(state.day(), QStringLiteral("2024-06-03"));
         QCOMPARE(state.dateFrom(), QStringLiteral("2024-06-03"));
         QCOMPARE(state.dateTo(), QStringLiteral("2024-06-03"));
@@ -58,10 +61,10 @@ private Q_SLOTS:
         auto& state = home.state();
         int redraws = 0;
         connect(&state, &CashHomeState::changed, this, [&redraws] { ++redraws; });
-        state.select(3);
-        QCOMPARE(state.section(), 3);
+        state.select(HomeSection::Journal);
+        QCOMPARE(state.section(), HomeSection::Journal);
         home.settle();
-        state.select(3);
+        state.select(HomeSection::Journal);
         home.settle();
         QCOMPARE(home.server().count("GET", HomeFixture::movements), 2);
         QVERIFY(redraws >= 6);
@@ -74,9 +77,9 @@ private Q_SLOTS:
         home.open();
         auto& state = home.state();
         auto running = state.refresh();
-        state.select(3);
+        state.select(HomeSection::Journal);
         testsupport::waitFor(std::move(running));
-        QCOMPARE(state.section(), 3);
+        QCOMPARE(state.section(), HomeSection::Journal);
         QCOMPARE(integerAt(state.summary(), "balance_cents"), 5);
         QCOMPARE(home.server().count("GET", HomeFixture::movements), 0);
     }
@@ -102,18 +105,18 @@ private Q_SLOTS:
         HomeFixture home;
         home.open();
         auto& state = home.state();
-        auto& dialogs = home.dialogs();
+        auto& windows = home.windows();
         if (!startDay.isEmpty()) {
-            dialogs.day = QDate::fromString(startDay, Qt::ISODate);
-            testsupport::waitFor(state.selectDay());
+            windows.day = QDate::fromString(startDay, Qt::ISODate);
+            testsupport::waitFor(state.selectDay(windows.dayChooser()));
             home.settle();
-            dialogs.dayPickers.clear();
+            windows.dayPickers.clear();
         }
         home.server().clearRequests();
-        dialogs.day = chosen;
-        testsupport::waitFor(state.selectDay());
+        windows.day = chosen;
+        testsupport::waitFor(state.selectDay(windows.dayChooser()));
         home.settle();
-        QCOMPARE(dialogs.dayPickers, (QList<Days>{{initial, QDate(2000, 1, 1), QDate(2024, 6, 3)}}));
+        QCOMPARE(windows.dayPickers, (QList<Days>{{initial, QDate(2000, 1, 1), QDate(2024, 6, 3)}}));
         QCOMPARE(state.day(), day);
         QCOMPARE(state.dateFrom(), day);
         QCOMPARE(state.dateTo(), day);
@@ -144,13 +147,12 @@ private Q_SLOTS:
         HomeFixture home;
         home.open();
         auto& state = home.state();
-        state.select(3);
-        home.settle();
+        home.showSection(HomeSection::Journal);
         home.server().clearRequests();
-        home.dialogs().range = std::pair{from, to};
-        testsupport::waitFor(state.selectRange());
+        home.windows().range = std::pair{from, to};
+        testsupport::waitFor(state.selectRange(home.windows().rangeChooser()));
         home.settle();
-        QCOMPARE(home.dialogs().rangePickers,
+        QCOMPARE(home.windows().rangePickers,
                  (QList<Days>{{QDate(2024, 6, 3), QDate(2024, 6, 3), QDate(2000, 1, 1), QDate(2024, 6, 3)}}));
         QCOMPARE(state.day(), day);
         QCOMPARE(state.dateFrom(), from.toString(Qt::ISODate));
@@ -162,8 +164,8 @@ private Q_SLOTS:
 
         // Dismissing the picker changes nothing and loads nothing.
         home.server().clearRequests();
-        home.dialogs().range.reset();
-        testsupport::waitFor(state.selectRange());
+        home.windows().range.reset();
+        testsupport::waitFor(state.selectRange(home.windows().rangeChooser()));
         QCOMPARE(state.dateFrom(), from.toString(Qt::ISODate));
         QCOMPARE(home.server().requests().size(), 0);
 
@@ -193,9 +195,9 @@ private Q_SLOTS:
         HomeFixture home;
         home.open();
         testsupport::waitFor(home.state().action(succeeds ? succeeding : failing));
-        QCOMPARE(home.dialogs().messages.size(), 1);
-        QTEST(home.dialogs().messages.first().text, "message");
-        QCOMPARE(home.dialogs().messages.first().duration, std::chrono::milliseconds(duration));
+        QCOMPARE(home.messages().size(), 1);
+        QTEST(home.messages().first(), "message");
+        QCOMPARE(home.messageTimes().first(), std::chrono::milliseconds(duration));
         QCOMPARE(home.server().requests().size(), requests);
     }
 
@@ -217,10 +219,13 @@ private Q_SLOTS:
         QFETCH(bool, lan);
         QFETCH(QStringList, entries);
         HomeFixture home;
-        QList<std::pair<QString, QString>> stored;
-        if (lan)
-            stored = {{"ledravine_lan_base", "http://127.0.0.1:9"}, {"ledravine_lan_token", "lan-token"}};
-        home.open(stored, {{"ledravine_owner", owner}});
+        testsupport::StoredSession session;
+        if (lan) {
+            session.lanBaseUrl = QStringLiteral("http://127.0.0.1:9");
+            session.lanToken = QStringLiteral("lan-token");
+        }
+        session.owner = owner;
+        home.open(session);
         QStringList texts;
         const auto menu = home.state().accountMenu();
         for (const auto& entry : menu)
@@ -241,38 +246,52 @@ private Q_SLOTS:
         QCOMPARE(home.api().username(), QStringLiteral("caisse1"));
     }
 
-    void usersScreenLoadsNothing()
+    void usersScreenSaysItIsNotBuiltAndLoadsNothing()
     {
         HomeFixture home;
-        home.open({}, {{"ledravine_owner", true}});
-        testsupport::waitFor(home.state().openUsers());
-        QCOMPARE(home.dialogs().usersOpened, 1);
+        home.open({.owner = true});
+        home.state().openUsers();
+        QCOMPARE(home.messages(), QStringList{unavailable});
         QCOMPARE(home.server().requests().size(), 0);
     }
 
     void entry_data()
     {
-        QTest::addColumn<bool>("recorded");
-        QTest::addColumn<int>("section");
-        QTest::newRow("recorded: journal") << true << 3;
-        QTest::newRow("closed without saving") << false << 0;
+        using Outcome = FormResult::Outcome;
+        QTest::addColumn<FormResult>("result");
+        QTest::addColumn<HomeSection>("section");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("recorded: journal") << FormResult{Outcome::Saved, {}} << HomeSection::Journal << QStringList{};
+        QTest::newRow("closed without saving") << FormResult{} << HomeSection::Day << QStringList{};
+        // A form closed while its save ran still tells the cashier how it ended.
+        QTest::newRow("closed, then recorded")
+            << FormResult{Outcome::SavedAfterClose, {}} << HomeSection::Journal
+            << QStringList{"Mouvement enregistré.", "Mouvement enregistré.", "Mouvement enregistré."};
+        QTest::newRow("closed, then refused") << FormResult{Outcome::FailedAfterClose, QStringLiteral("Montant invalide.")}
+                                              << HomeSection::Day
+                                              << QStringList{"Montant invalide.", "Montant invalide.", "Montant invalide."};
     }
 
     void entry()
     {
-        QFETCH(bool, recorded);
-        QFETCH(int, section);
+        QFETCH(FormResult, result);
+        QFETCH(HomeSection, section);
+        QFETCH(QStringList, messages);
         HomeFixture home;
         home.open();
         auto& state = home.state();
-        home.dialogs().recorded = recorded;
-        testsupport::waitFor(state.entry());
-        testsupport::waitFor(state.entry(QStringLiteral("depense")));
-        testsupport::waitFor(state.entry(QStringLiteral("versement"), JsonObject{{"doc_key", "FA-7"}}));
+        auto& windows = home.windows();
+        windows.entryResult = result;
+        testsupport::waitFor(state.entry(windows.entryOpener()));
         home.settle();
-        QCOMPARE(home.dialogs().entries, (QStringList{"versement", "depense", "versement FA-7"}));
+        testsupport::waitFor(state.entry(windows.entryOpener(), QStringLiteral("depense")));
+        home.settle();
+        testsupport::waitFor(state.entry(windows.entryOpener(), QStringLiteral("versement"), JsonObject{{"doc_key", "FA-7"}}));
+        home.settle();
+        QCOMPARE(windows.entries, (QStringList{"versement", "depense", "versement FA-7"}));
         QCOMPARE(state.section(), section);
-        QCOMPARE(home.server().count("GET", HomeFixture::movements) > 0, recorded);
+        QCOMPARE(home.server().count("GET", HomeFixture::movements) > 0, result.saved());
+        QCOMPARE(home.messages(), messages);
     }
 
     void latestMovements_data()
@@ -298,7 +317,7 @@ private Q_SLOTS:
         home.open();
         testsupport::waitFor(home.state().refresh());
         QList<qint64> shown;
-        for (const auto& movement : home.state().latestMovements())
+        for (const auto& movement : home.state().daySection().latestMovements())
             shown << integerAt(movement, "id");
         QCOMPARE(shown, ids);
     }
@@ -332,19 +351,33 @@ private Q_SLOTS:
         QFETCH(QStringList, requests);
         QFETCH(int, historyLines);
         HomeFixture home;
-        // A slow first answer: the second request must still come after it.
-        home.serve(QStringLiteral("/api/v1/caisse/mouvements/42/affectations"),
-                   http::HttpReply::json(allocationsStatus, R"({"items":[{"old_doc_key":"FA-1","new_doc_key":"FA-2","created_at":"t1"}]})")
-                       .after(200ms));
-        home.serve(QStringLiteral("/api/v1/caisse/mouvements/42/modifications"),
-                   http::HttpReply::json(correctionsStatus, R"({"items":[
+        // A slow first answer: the second request must come after it, not
+        // beside it.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 allocationsAskedAt = -1;
+        qint64 correctionsAskedAt = -1;
+        home.server().route("GET", QStringLiteral("/api/v1/caisse/mouvements/42/affectations"),
+                            [&](const http::HttpRequest&) {
+                                allocationsAskedAt = clock.elapsed();
+                                return http::HttpReply::json(allocationsStatus,
+                                                             R"({"items":[{"old_doc_key":"FA-1","new_doc_key":"FA-2","created_at":"t1"}]})")
+                                    .after(200ms);
+                            });
+        home.server().route("GET", QStringLiteral("/api/v1/caisse/mouvements/42/modifications"), [&](const http::HttpRequest&) {
+            correctionsAskedAt = clock.elapsed();
+            return http::HttpReply::json(correctionsStatus, R"({"items":[
                        {"author":"a","created_at":"t2","reason":"r1","old_values":{"amount_cents":100},"new_values":{"amount_cents":90}},
-                       {"author":"b","created_at":"t3","reason":"r2","old_values":{"amount_cents":90},"new_values":{"amount_cents":80}}]})"));
+                       {"author":"b","created_at":"t3","reason":"r2","old_values":{"amount_cents":90},"new_values":{"amount_cents":80}}]})");
+        });
         home.open();
-        testsupport::waitFor(home.state().showMovement(Json::parse(movement.toStdString())));
+        testsupport::waitFor(home.state().showMovement(Json::parse(movement.toStdString()), home.windows().detailOpener()));
         QCOMPARE(home.sent(), requests);
-        QCOMPARE(home.dialogs().details.size(), 1);
-        const MovementDetail& detail = home.dialogs().details.first();
+        if (requests.size() == 2)
+            QVERIFY2(correctionsAskedAt - allocationsAskedAt >= 200,
+                     "the corrections are asked only once the allocations have answered");
+        QCOMPARE(home.windows().details.size(), 1);
+        const MovementDetail& detail = home.windows().details.first();
         const auto history = std::count_if(detail.lines.cbegin(), detail.lines.cend(),
                                            [](const DetailLine& line) { return line.role == DetailLine::Role::History; });
         QCOMPARE(int(history), historyLines);
@@ -352,7 +385,7 @@ private Q_SLOTS:
             QCOMPARE(listOf(valueAt(detail.record, "allocation_history")).size(), size_t(allocationsStatus == 200 ? 1 : 0));
             QCOMPARE(listOf(valueAt(detail.record, "edit_history")).size(), size_t(correctionsStatus == 200 ? 2 : 0));
         }
-        QVERIFY(home.dialogs().messages.isEmpty());
+        QVERIFY(home.messages().isEmpty());
     }
 
     void detailButtonsReportWhatIsNotBuilt_data()
@@ -375,15 +408,67 @@ private Q_SLOTS:
         QFETCH(DetailAction, closedWith);
         QFETCH(int, messages);
         HomeFixture home;
-        home.open({}, {{"ledravine_owner", true}});
-        home.dialogs().pressWhileOpen = pressed;
-        home.dialogs().closeWith = closedWith;
-        testsupport::waitFor(home.state().showMovement(JsonObject{{"id", 5}, {"kind", "depense"}}));
-        QTRY_COMPARE(home.dialogs().messages.size(), messages);
-        for (const auto& message : home.dialogs().messages)
-            QCOMPARE(message.text, unavailable);
+        home.open({.owner = true});
+        home.windows().pressWhileOpen = pressed;
+        home.windows().closeWith = closedWith;
+        testsupport::waitFor(home.state().showMovement(JsonObject{{"id", 5}, {"kind", "depense"}}, home.windows().detailOpener()));
+        QTRY_COMPARE(home.messages().size(), messages);
+        for (const auto& message : home.messages())
+            QCOMPARE(message, unavailable);
         // Nothing was done, so nothing is reloaded.
         QCOMPARE(home.server().requests().size(), 0);
+    }
+
+    // A double click on a card asks for the detail twice: one detail only,
+    // and its histories loaded once.
+    void oneMovementDetailAtATime()
+    {
+        HomeFixture home;
+        home.serve(QStringLiteral("/api/v1/caisse/mouvements/42/affectations"),
+                   http::HttpReply::json(200, R"({"items":[]})").after(150ms));
+        home.serve(QStringLiteral("/api/v1/caisse/mouvements/42/modifications"), R"({"items":[]})");
+        home.open();
+        auto& state = home.state();
+        const JsonObject payment{{"id", 42}, {"kind", "versement"}};
+        auto first = state.showMovement(payment, home.windows().detailOpener());
+        QVERIFY(state.showingMovement());
+        testsupport::waitFor(state.showMovement(payment, home.windows().detailOpener()));
+        testsupport::waitFor(std::move(first));
+        QCOMPARE(home.windows().details.size(), 1);
+        QCOMPARE(home.server().requests().size(), 2);
+        QVERIFY(!state.showingMovement());
+        // Once closed, the next press opens it again.
+        testsupport::waitFor(state.showMovement(payment, home.windows().detailOpener()));
+        QCOMPARE(home.windows().details.size(), 2);
+    }
+
+    // Every index a navigation may hand over names one section, the same for
+    // what is drawn and what is loaded: anything outside 0..3 is the reports.
+    void sectionIndexRule_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<HomeSection>("section");
+        QTest::addColumn<QString>("loaded");
+        QTest::newRow("0") << 0 << HomeSection::Day << HomeFixture::daily;
+        QTest::newRow("1") << 1 << HomeSection::Documents << HomeFixture::documents;
+        QTest::newRow("3") << 3 << HomeSection::Journal << HomeFixture::movements;
+        QTest::newRow("4") << 4 << HomeSection::Reports << HomeFixture::closings;
+        QTest::newRow("-1") << -1 << HomeSection::Reports << HomeFixture::closings;
+        QTest::newRow("9") << 9 << HomeSection::Reports << HomeFixture::closings;
+    }
+
+    void sectionIndexRule()
+    {
+        QFETCH(int, index);
+        QFETCH(HomeSection, section);
+        QFETCH(QString, loaded);
+        HomeFixture home;
+        home.open();
+        home.state().selectIndex(index);
+        home.settle();
+        QCOMPARE(home.state().section(), section);
+        QCOMPARE(indexOf(sectionAt(index)), indexOf(section));
+        QCOMPARE(home.server().count("GET", loaded), 1);
     }
 };
 

@@ -1,5 +1,5 @@
 #include "cash_api/cash_api.h"
-#include "cash_api/preferences_store.h"
+#include "support/stored_session.h"
 #include "movements/movement_entry.h"
 #include "movements/movement_form.h"
 #include "movements/new_entry_section.h"
@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -119,11 +120,11 @@ private Q_SLOTS:
         ui::applyTheme(*qApp);
         QVERIFY(m_folder.isValid());
         QVERIFY(m_server.listen());
-        auto store = std::make_shared<PreferencesStore>(m_folder.filePath(QStringLiteral("prefs.ini")));
-        store->setText(QStringLiteral("ledravine_base"), m_server.baseUrl());
-        store->setText(QStringLiteral("ledravine_token"), QStringLiteral("cloud-token"));
-        m_api = std::make_unique<CashApi>(CashApi::Options{m_server.baseUrl(), {}, store});
-        testsupport::waitFor(m_api->restore());
+        CashApi::Options options;
+        options.cloudBaseUrl = m_server.baseUrl();
+        m_api = testsupport::restoredSession(m_folder.filePath(QStringLiteral("prefs.ini")),
+                                             {.baseUrl = m_server.baseUrl(), .token = QStringLiteral("cloud-token")},
+                                             options);
     }
 
     void init()
@@ -196,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(movementForm->card()->height(), 720 * 85 / 100);
 
         named<ui::Button>(movementForm, "back")->click();
-        QCOMPARE(testsupport::waitFor(std::move(task)), false);
+        QVERIFY(!testsupport::waitFor(std::move(task)).saved());
         QCOMPARE(m_server.requests().size(), 0);
     }
 
@@ -255,7 +256,7 @@ private Q_SLOTS:
         auto* save = named<ui::Button>(movementForm, "save");
         save->setFocus(Qt::TabFocusReason);
         QTest::keyClick(save, Qt::Key_Return);
-        QCOMPARE(testsupport::waitFor(std::move(task)), true);
+        QVERIFY(testsupport::waitFor(std::move(task)).saved());
 
         const auto bodies = postedBodies();
         QCOMPARE(bodies.size(), 1);
@@ -289,7 +290,7 @@ private Q_SLOTS:
         QVERIFY(shown(movementForm, "settleLine"));
 
         named<ui::Button>(movementForm, "save")->click();
-        QCOMPARE(testsupport::waitFor(std::move(task)), true);
+        QVERIFY(testsupport::waitFor(std::move(task)).saved());
         const auto bodies = postedBodies();
         QCOMPARE(bodies.size(), 1);
         QCOMPARE(textAt(bodies[0], "mode"), QStringLiteral("solde"));
@@ -313,21 +314,57 @@ private Q_SLOTS:
         QTest::keyClick(named<ui::TextField>(movementForm, "amount")->lineEdit(), Qt::Key_Escape);
         QVERIFY(movementForm->isVisible());
         named<ui::Button>(movementForm, "back")->click();
-        QCOMPARE(testsupport::waitFor(std::move(task)), false);
-        // The request was not recalled; its late answer touches nothing.
-        QTRY_COMPARE(m_server.count("POST", kMovements), 1);
         QTRY_VERIFY(movementForm.isNull());
+        // The request was not recalled: its late answer still reaches the
+        // opener, so the cashier learns the movement was recorded.
+        QCOMPARE(int(testsupport::waitFor(std::move(task)).outcome), int(FormResult::Outcome::SavedAfterClose));
+        QCOMPARE(m_server.count("POST", kMovements), 1);
     }
 
-    void escapeClosesWhenIdle()
+    // Escape leaves an untouched form; once something is typed, no single
+    // key throws it away.
+    void escapeClosesOnlyAnUntouchedForm()
     {
         auto task = openMovementForm(*m_api, m_window.get(), QStringLiteral("depense"), std::nullopt);
-        MovementForm* movementForm = form();
+        QPointer<MovementForm> movementForm = form();
         QVERIFY(QTest::qWaitForWindowExposed(movementForm));
         type(movementForm, "amount", QStringLiteral("100"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QCOMPARE(testsupport::waitFor(std::move(task)), false);
+        QVERIFY(movementForm && movementForm->isVisible());
+        QCOMPARE(named<ui::TextField>(movementForm, "amount")->text(), QStringLiteral("100"));
+        movementForm->closeButton()->click();
+        QVERIFY(!testsupport::waitFor(std::move(task)).saved());
+
+        auto untouched = openMovementForm(*m_api, m_window.get(), QStringLiteral("depense"), std::nullopt);
+        QTRY_VERIFY(form() && form()->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!testsupport::waitFor(std::move(untouched)).saved());
         QCOMPARE(m_server.requests().size(), 0);
+    }
+
+    // After a refused save the focus is back on the button that saved, not
+    // on the header's cross: Enter tries again instead of closing the form.
+    void refusalKeepsTheFocusOnSave()
+    {
+        m_server.route("POST", kMovements, Reply::json(422, R"({"detail":"Indiquez un montant."})").after(100ms));
+        auto task = openMovementForm(*m_api, m_window.get(), QStringLiteral("sortie"), std::nullopt);
+        QPointer<MovementForm> movementForm = form();
+        QVERIFY(QTest::qWaitForWindowExposed(movementForm));
+        type(movementForm, "label", QStringLiteral("Remise banque"));
+        auto* save = named<ui::Button>(movementForm, "save");
+        save->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(save, Qt::Key_Return);
+        QVERIFY(movementForm->state().saving());
+        QVERIFY(!movementForm->closeButton()->hasFocus());
+        QTRY_COMPARE(movementForm->state().error(), QStringLiteral("Indiquez un montant."));
+        QTRY_VERIFY(save->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(m_server.count("POST", kMovements), 2);
+        QTRY_VERIFY(!movementForm->state().saving());
+        QVERIFY(movementForm && movementForm->isVisible());
+        QCOMPARE(named<ui::TextField>(movementForm, "label")->text(), QStringLiteral("Remise banque"));
+        movementForm->closeButton()->click();
+        QVERIFY(!testsupport::waitFor(std::move(task)).saved());
     }
 
     void serverRefusalShowsDetail()
@@ -347,14 +384,14 @@ private Q_SLOTS:
         QCOMPARE(named<ui::TextField>(movementForm, "amount")->text(), QStringLiteral("100"));
         const QString firstId = movementForm->state().requestId();
         movementForm->closeButton()->click();
-        QCOMPARE(testsupport::waitFor(std::move(task)), false);
+        QVERIFY(!testsupport::waitFor(std::move(task)).saved());
 
         // Reopening is a new entry with a new identifier.
         auto again = openMovementForm(*m_api, m_window.get(), QStringLiteral("depense"), std::nullopt);
         QTRY_VERIFY(form() && form()->isVisible());
         QVERIFY(form()->state().requestId() != firstId);
         form()->closeButton()->click();
-        QCOMPARE(testsupport::waitFor(std::move(again)), false);
+        QVERIFY(!testsupport::waitFor(std::move(again)).saved());
     }
 
     // The kit's day picker opened by the date button offers nothing after today.
@@ -366,7 +403,7 @@ private Q_SLOTS:
         const QDate today = QDate::currentDate();
 
         named<ui::Button>(movementForm, "date")->click();
-        auto* picker = movementForm->findChild<ui::DatePickerDialog*>();
+        auto* picker = m_window->findChild<ui::DatePickerDialog*>();
         QVERIFY(picker);
         QCOMPARE(picker->calendar()->firstDay(), QDate(2000, 1, 1));
         QCOMPARE(picker->calendar()->lastDay(), today);
@@ -379,15 +416,15 @@ private Q_SLOTS:
 
         // Cancelling keeps the day.
         named<ui::Button>(movementForm, "date")->click();
-        QTRY_VERIFY(movementForm->findChild<ui::DatePickerDialog*>());
-        picker = movementForm->findChild<ui::DatePickerDialog*>();
+        QTRY_VERIFY(m_window->findChild<ui::DatePickerDialog*>());
+        picker = m_window->findChild<ui::DatePickerDialog*>();
         QVERIFY(picker->calendar()->choose(today));
         picker->reject();
         QTest::qWait(0);
         QCOMPARE(movementForm->state().operationDay(), today.addDays(-3).toString(Qt::ISODate));
 
         movementForm->closeButton()->click();
-        QCOMPARE(testsupport::waitFor(std::move(task)), false);
+        QVERIFY(!testsupport::waitFor(std::move(task)).saved());
     }
 
     void parentGoneEndsTheWait()
@@ -395,7 +432,7 @@ private Q_SLOTS:
         auto task = openMovementForm(*m_api, m_window.get(), QStringLiteral("fonds"), std::nullopt);
         QVERIFY(form());
         m_window.reset();
-        QCOMPARE(testsupport::waitFor(std::move(task)), false);
+        QVERIFY(!testsupport::waitFor(std::move(task)).saved());
     }
 
     void newEntrySection()
@@ -484,7 +521,7 @@ private Q_SLOTS:
 
         QVERIFY(saveScreenshot(movementForm, QString::fromLatin1(QTest::currentDataTag())));
         movementForm->closeButton()->click();
-        QCOMPARE(testsupport::waitFor(std::move(task)), false);
+        QVERIFY(!testsupport::waitFor(std::move(task)).saved());
     }
 };
 

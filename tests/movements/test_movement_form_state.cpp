@@ -1,5 +1,5 @@
 #include "cash_api/cash_api.h"
-#include "cash_api/preferences_store.h"
+#include "support/stored_session.h"
 #include "movements/movement_form_state.h"
 #include "support/local_http_server.h"
 #include "support/wait_for.h"
@@ -90,13 +90,12 @@ private Q_SLOTS:
     {
         QVERIFY(m_folder.isValid());
         QVERIFY(m_server.listen());
-        auto store = std::make_shared<PreferencesStore>(m_folder.filePath(QStringLiteral("prefs.ini")));
-        store->setText(QStringLiteral("ledravine_base"), m_server.baseUrl());
-        store->setText(QStringLiteral("ledravine_token"), QStringLiteral("cloud-token"));
-        RequestLimits limits;
-        limits.cloudGet = limits.cloudPost = 1500ms;
-        m_api = std::make_unique<CashApi>(CashApi::Options{m_server.baseUrl(), limits, store});
-        testsupport::waitFor(m_api->restore());
+        CashApi::Options options;
+        options.cloudBaseUrl = m_server.baseUrl();
+        options.limits.cloudGet = options.limits.cloudPost = 1500ms;
+        m_api = testsupport::restoredSession(m_folder.filePath(QStringLiteral("prefs.ini")),
+                                             {.baseUrl = m_server.baseUrl(), .token = QStringLiteral("cloud-token")},
+                                             options);
     }
 
     void init()
@@ -283,20 +282,40 @@ private Q_SLOTS:
         QCOMPARE(m_server.count("POST", kMovements), 1);
     }
 
-    // A reply that arrives after the form closed must not touch it.
-    void closedFormIgnoresReplies()
+    // A form closed while its save runs: the request goes on, and its end
+    // still reaches whoever opened the form.
+    void closedFormStillReportsItsSave_data()
     {
-        m_server.route("POST", kMovements, Reply::json(422, R"({"detail":"Indiquez un montant."})").after(200ms));
+        using Outcome = FormResult::Outcome;
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("recorded") << 201 << int(Outcome::SavedAfterClose) << QString();
+        QTest::newRow("refused") << 422 << int(Outcome::FailedAfterClose) << QStringLiteral("Indiquez un montant.");
+    }
+
+    void closedFormStillReportsItsSave()
+    {
+        QFETCH(int, status);
+        QFETCH(int, outcome);
+        QFETCH(QString, message);
+        m_server.route("POST", kMovements,
+                       Reply::json(status, status == 201 ? R"({"id":9})" : R"({"detail":"Indiquez un montant."})").after(200ms));
         auto state = makeState(QStringLiteral("sortie"));
-        QSignalSpy changed(state.get(), &MovementFormState::changed);
         auto running = state->save();
         state->close();
-        const int changesBefore = changed.count();
+        const FormResult result = testsupport::waitFor(state->saver().resultAfterClose());
+        QCOMPARE(int(result.outcome), outcome);
+        QCOMPARE(result.message, message);
         testsupport::waitFor(std::move(running));
-        QCOMPARE(changed.count(), changesBefore);
-        QCOMPARE(state->error(), QString());
+        QCOMPARE(m_server.count("POST", kMovements), 1);
 
-        // Deleting the state while the request runs is just as quiet.
+        // No save running: closing is a plain cancel.
+        auto idle = makeState(QStringLiteral("sortie"));
+        idle->close();
+        QCOMPARE(int(testsupport::waitFor(idle->saver().resultAfterClose()).outcome), int(FormResult::Outcome::Cancelled));
+
+        // Deleting the state while the request runs is quiet.
         auto gone = makeState(QStringLiteral("sortie"));
         auto orphan = gone->save();
         gone.reset();

@@ -1,6 +1,6 @@
 #include "cash_api/cash_api.h"
 #include "cash_api/cash_error.h"
-#include "cash_api/preferences_store.h"
+#include "support/stored_session.h"
 #include "movements/movement_entry.h"
 #include "movements/movement_form.h"
 #include "movements/movement_form_state.h"
@@ -79,14 +79,12 @@ private Q_SLOTS:
         const QString token = m_sandbox->login(QStringLiteral("caisse1"));
         QVERIFY(!token.isEmpty());
         const QString base = m_sandbox->baseUrl().toString(QUrl::StripTrailingSlash);
-        auto store = std::make_shared<PreferencesStore>(m_folder.filePath(QStringLiteral("prefs.ini")));
-        store->setText(QStringLiteral("ledravine_base"), base);
-        store->setText(QStringLiteral("ledravine_token"), token);
-        RequestLimits limits;
+        CashApi::Options session;
+        session.cloudBaseUrl = base;
         // Short enough for the delayed answer below to time out.
-        limits.cloudPost = 1500ms;
-        m_api = std::make_unique<CashApi>(CashApi::Options{base, limits, store});
-        testsupport::waitFor(m_api->restore());
+        session.limits.cloudPost = 1500ms;
+        m_api = testsupport::restoredSession(m_folder.filePath(QStringLiteral("prefs.ini")),
+                                             {.baseUrl = base, .token = token}, session);
     }
 
     void paymentOnClientAccountIsListed()
@@ -112,7 +110,7 @@ private Q_SLOTS:
         QTest::keyClicks(form->findChild<ui::TextField*>(QStringLiteral("label"))->lineEdit(),
                          QStringLiteral("Acompte comptoir e2e"));
         form->findChild<ui::Button*>(QStringLiteral("save"))->click();
-        QVERIFY(testsupport::waitFor(std::move(task)));
+        QVERIFY(testsupport::waitFor(std::move(task)).saved());
 
         const JsonList found = recordedWithLabel(QStringLiteral("Acompte comptoir e2e"));
         QCOMPARE(found.size(), std::size_t(1));

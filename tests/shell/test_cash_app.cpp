@@ -1,11 +1,13 @@
 #include "cash_api/cash_api.h"
-#include "cash_api/preferences_store.h"
+#include "support/stored_session.h"
+#include "ui/circular_progress.h"
 #include "home/cash_home.h"
 #include "shell/cash_app.h"
 #include "shell/login_page.h"
 #include "support/local_http_server.h"
 
 #include <QApplication>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,8 +15,7 @@
 
 using namespace ledravine;
 
-using StoredTexts = QList<std::pair<QString, QString>>;
-Q_DECLARE_METATYPE(StoredTexts)
+Q_DECLARE_METATYPE(ledravine::testsupport::StoredSession)
 
 // The frame's choice between the login and home screens, and the switches
 // through the callbacks it hands to them.
@@ -25,14 +26,11 @@ class TestCashApp final : public QObject
     QTemporaryDir m_folder;
     int m_files = 0;
 
-    std::unique_ptr<CashApi> apiWith(const StoredTexts& texts)
+    std::unique_ptr<CashApi> apiWith(const testsupport::StoredSession& session)
     {
-        auto store = std::make_shared<PreferencesStore>(m_folder.filePath(QStringLiteral("%1.ini").arg(++m_files)));
-        for (const auto& [key, value] : texts)
-            store->setText(key, value);
-        auto api = std::make_unique<CashApi>(CashApi::Options{QStringLiteral("https://cloud.example"), {}, store});
-        testsupport::waitFor(api->restore());
-        return api;
+        CashApi::Options options;
+        options.cloudBaseUrl = QStringLiteral("https://cloud.example");
+        return testsupport::restoredSession(m_folder.filePath(QStringLiteral("%1.ini").arg(++m_files)), session, options);
     }
 
     static CashApp::ScreenFactory namedScreen(const QString& name, std::function<void()>* leave)
@@ -48,18 +46,19 @@ class TestCashApp final : public QObject
 private Q_SLOTS:
     void screenChoice_data()
     {
-        QTest::addColumn<StoredTexts>("stored");
+        QTest::addColumn<testsupport::StoredSession>("stored");
         QTest::addColumn<QString>("screen");
-        QTest::newRow("empty store") << StoredTexts{} << "login";
-        QTest::newRow("stored cloud token") << StoredTexts{{"ledravine_token", "plain"}} << "home";
+        QTest::newRow("empty store") << testsupport::StoredSession{} << "login";
+        QTest::newRow("stored cloud token") << testsupport::StoredSession{.token = QStringLiteral("plain")} << "home";
         QTest::newRow("bridge-only session")
-            << StoredTexts{{"ledravine_lan_base", "http://127.0.0.1:8120"}, {"ledravine_lan_token", "lan"}}
+            << testsupport::StoredSession{.lanBaseUrl = QStringLiteral("http://127.0.0.1:8120"),
+                                          .lanToken = QStringLiteral("lan")}
             << "login";
     }
 
     void screenChoice()
     {
-        QFETCH(StoredTexts, stored);
+        QFETCH(testsupport::StoredSession, stored);
         QFETCH(QString, screen);
         const auto api = apiWith(stored);
         std::function<void()> leaveLogin;
@@ -93,7 +92,8 @@ private Q_SLOTS:
         testsupport::LocalHttpServer cloud;
         QVERIFY(cloud.listen());
         cloud.setFallback(testsupport::HttpReply::json(200, "{}"));
-        const auto api = apiWith({{"ledravine_base", cloud.baseUrl()}, {"ledravine_token", "plain"}, {"ledravine_username", "awa"}});
+        const auto api = apiWith(
+            {.baseUrl = cloud.baseUrl(), .token = QStringLiteral("plain"), .username = QStringLiteral("awa")});
         CashApp frame(*api);
         frame.show();
         auto* home = qobject_cast<CashHome*>(frame.currentScreen());
@@ -103,6 +103,21 @@ private Q_SLOTS:
         QTRY_VERIFY(qobject_cast<LoginPage*>(frame.currentScreen()));
         QVERIFY(api->token().isEmpty());
         QCOMPARE(api->username(), QStringLiteral("awa"));
+    }
+
+    // While the session is read the window shows only a circular indicator,
+    // centred.
+    void restoringScreenIsACentredSpinner()
+    {
+        std::unique_ptr<QWidget> page(restoringScreen());
+        page->resize(900, 600);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        const auto* spinner = page->findChild<ui::CircularProgress*>(QStringLiteral("restoringProgress"));
+        QVERIFY(spinner);
+        QVERIFY(page->findChildren<QProgressBar*>().isEmpty());
+        QCOMPARE(spinner->geometry().center(), page->rect().center());
+        QCOMPARE(spinner->accessibleName(), QStringLiteral("Chargement"));
     }
 };
 

@@ -62,6 +62,34 @@ class TestLoginPage final : public QObject
         return nullptr;
     }
 
+    // A bridge answering the health check for `company`; null when it cannot listen.
+    static std::unique_ptr<http::LocalHttpServer> bridgeFor(const char* company)
+    {
+        auto server = std::make_unique<http::LocalHttpServer>();
+        if (!server->listen())
+            return nullptr;
+        const Json health{{"service", "QUENTARIUM"}, {"company", company}, {"server", "SRV"}, {"cash", true}};
+        server->route("GET", QStringLiteral("/health"), http::HttpReply::json(200, QByteArray::fromStdString(health.dump())));
+        return server;
+    }
+
+    // No bridge around, and a cloud that refuses every login after 300 ms.
+    void refuseLoginsSlowly()
+    {
+        m_responder.setBeacons({});
+        m_cloud.route("POST", QStringLiteral("/api/v1/auth/login"),
+                      http::HttpReply::json(401, R"({"detail":"Mot de passe incorrect."})").after(300ms));
+    }
+
+    static ui::ChoiceChip* chip(const QWidget& page, const QString& text)
+    {
+        for (ui::ChoiceChip* candidate : page.findChildren<ui::ChoiceChip*>()) {
+            if (candidate->text() == text)
+                return candidate;
+        }
+        return nullptr;
+    }
+
     static void saveShot(QWidget& page, const QString& name)
     {
         const QString folder = qEnvironmentVariable("LEDRAVINE_SCREENSHOTS");
@@ -116,11 +144,45 @@ private Q_SLOTS:
         saveShot(page, QStringLiteral("login-360x640"));
     }
 
+    // The same companies answer from other addresses on the second search:
+    // their chips read the same, yet each must choose the bridge found last.
+    void chipChoosesTheBridgeOfTheLatestSearch()
+    {
+        const auto firstAnnexe = bridgeFor("Annexe");
+        const auto firstPort = bridgeFor("Port");
+        const auto nextAnnexe = bridgeFor("Annexe");
+        const auto nextPort = bridgeFor("Port");
+        QVERIFY(firstAnnexe && firstPort && nextAnnexe && nextPort);
+        m_responder.setBeacons({http::BeaconResponder::beaconFor(firstAnnexe->port()),
+                                http::BeaconResponder::beaconFor(firstPort->port())});
+        const auto api = makeApi();
+        LoginPage page(*api, [] {});
+        page.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!page.state().detecting(), 5000);
+        QVERIFY(chip(page, QStringLiteral("Port")));
+        QCOMPARE(page.state().chipBridges().at(1).baseUrl, firstPort->baseUrl());
+
+        m_responder.setBeacons({http::BeaconResponder::beaconFor(nextAnnexe->port()),
+                                http::BeaconResponder::beaconFor(nextPort->port())});
+        button(page, QStringLiteral("Détecter"))->click();
+        QVERIFY(page.state().detecting());
+        QTRY_VERIFY_WITH_TIMEOUT(!page.state().detecting(), 5000);
+        QCOMPARE(page.state().chipBridges().at(1).baseUrl, nextPort->baseUrl());
+
+        ui::ChoiceChip* port = chip(page, QStringLiteral("Port"));
+        QVERIFY(port);
+        port->click();
+        QCOMPARE(page.state().chosenBridge()->baseUrl, nextPort->baseUrl());
+        QCOMPARE(page.findChild<ui::TextField*>()->text(), nextPort->baseUrl());
+        QVERIFY(port->isChecked());
+        QVERIFY(!chip(page, QStringLiteral("Annexe"))->isChecked());
+        // The tooltip names the address the chip now stands for.
+        QCOMPARE(port->toolTip(), page.state().chipBridges().at(1).toString());
+    }
+
     void wrongPasswordInRedThenButtonsBack()
     {
-        m_responder.setBeacons({});
-        m_cloud.route("POST", QStringLiteral("/api/v1/auth/login"),
-                      http::HttpReply::json(401, R"({"detail":"Mot de passe incorrect."})").after(300ms));
+        refuseLoginsSlowly();
         const auto api = makeApi();
         LoginPage page(*api, [] {});
         page.show();
@@ -142,6 +204,29 @@ private Q_SLOTS:
         QCOMPARE(labelText(page, QStringLiteral("Erreur")), QStringLiteral("Mot de passe incorrect."));
         QCOMPARE(fields.at(2)->text(), QStringLiteral("faux"));
         saveShot(page, QStringLiteral("login-error"));
+    }
+
+    // "Se connecter" pressed from the keyboard is disabled while the login
+    // runs: the focus waits on the page, not on a field Enter would act in,
+    // and comes back to the button when the refusal arrives.
+    void refusalGivesTheFocusBackToTheButton()
+    {
+        refuseLoginsSlowly();
+        const auto api = makeApi();
+        LoginPage page(*api, [] {});
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QTRY_VERIFY_WITH_TIMEOUT(!page.state().detecting(), 5000);
+        auto fields = page.findChildren<ui::TextField*>();
+        fields.at(1)->setText(QStringLiteral("awa"));
+        fields.at(2)->setText(QStringLiteral("faux"));
+        ui::Button* login = button(page, QStringLiteral("Se connecter"));
+        login->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(login, Qt::Key_Space);
+        QVERIFY(page.state().busy());
+        QCOMPARE(QApplication::focusWidget(), &page);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.state().busy(), 5000);
+        QVERIFY(login->hasFocus());
     }
 };
 

@@ -1,5 +1,5 @@
 #include "cash_api/cash_api.h"
-#include "cash_api/preferences_store.h"
+#include "support/stored_session.h"
 #include "shell/login_page_state.h"
 #include "support/beacon_responder.h"
 #include "support/local_http_server.h"
@@ -42,9 +42,6 @@ class TestLoginPageState final : public QObject
 
     std::unique_ptr<CashApi> makeApi()
     {
-        auto store = std::make_shared<PreferencesStore>(m_folder.filePath(QStringLiteral("%1.ini").arg(++m_files)));
-        store->setText(QStringLiteral("ledravine_base"), QStringLiteral("https://restored.example"));
-        store->setText(QStringLiteral("ledravine_username"), QStringLiteral("awa"));
         DiscoveryScope scope = DiscoveryScope::loopback();
         scope.queryPort = m_responder.port();
         scope.probePort = testsupport::closedTcpPort();
@@ -52,9 +49,10 @@ class TestLoginPageState final : public QObject
         scope.healthTimeLimit = 500ms;
         RequestLimits limits;
         limits.bridgeLogin = limits.cloudLogin = 2s;
-        auto api = std::make_unique<CashApi>(CashApi::Options{m_cloud.baseUrl(), limits, store, scope});
-        testsupport::waitFor(api->restore());
-        return api;
+        return testsupport::restoredSession(
+            m_folder.filePath(QStringLiteral("%1.ini").arg(++m_files)),
+            {.baseUrl = QStringLiteral("https://restored.example"), .username = QStringLiteral("awa")},
+            CashApi::Options{m_cloud.baseUrl(), limits, {}, scope});
     }
 
     void startBridges(const BridgeSpecs& specs)

@@ -20,6 +20,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -39,6 +40,20 @@ const QList<DropDown::Choice> kMethods{{QStringLiteral("Espèces"), QStringLiter
 
 using Factory = std::function<QWidget*()>;
 
+// Fifty cards, "Versement N° 0" to "Versement N° 49", each with a subtitle
+// and an amount.
+void fillCards(QStandardItemModel& model)
+{
+    for (int i = 0; i < 50; ++i) {
+        auto* item = new QStandardItem(QStringLiteral("Versement N° %1").arg(i));
+        item->setData(QStringLiteral("Client %1").arg(i), CardDelegate::SubtitleRole);
+        item->setData(QStringLiteral("%1 000 F").arg(i), CardDelegate::TrailingRole);
+        model.appendRow(item);
+    }
+}
+
+enum class ListPlace { Shown, OnAnotherSection, Hidden, NeverShown };
+
 // Shows a window and makes it active so focus and keys behave as for a user.
 bool activate(QWidget* window)
 {
@@ -49,6 +64,7 @@ bool activate(QWidget* window)
 }  // namespace
 
 Q_DECLARE_METATYPE(Factory)
+Q_DECLARE_METATYPE(ListPlace)
 
 class TestControls final : public QObject
 {
@@ -236,6 +252,107 @@ private Q_SLOTS:
         QCOMPARE(list.visualRect(model.index(1, 0)).height(), CardRow::kHeight + CardDelegate::kSpacing);
     }
 
+    // What a screen reader hears of each card, and where it stands.
+    void cardsOfAHiddenListAreNotShowing_data()
+    {
+        QTest::addColumn<ListPlace>("place");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("invisible");
+        QTest::addColumn<bool>("offscreen");
+        QTest::newRow("shown, first card") << ListPlace::Shown << 0 << false << false;
+        QTest::newRow("shown, card scrolled away") << ListPlace::Shown << 49 << false << true;
+        QTest::newRow("section switched away") << ListPlace::OnAnotherSection << 0 << true << true;
+        QTest::newRow("list hidden") << ListPlace::Hidden << 0 << true << true;
+        QTest::newRow("never shown") << ListPlace::NeverShown << 0 << true << true;
+    }
+
+    void cardsOfAHiddenListAreNotShowing()
+    {
+        QFETCH(ListPlace, place);
+        QFETCH(int, row);
+        QFETCH(bool, invisible);
+        QFETCH(bool, offscreen);
+        QStandardItemModel model;
+        fillCards(model);
+        QStackedWidget sections;
+        auto* list = new CardList;
+        list->setModel(&model);
+        sections.addWidget(list);
+        sections.addWidget(new QWidget);
+        sections.resize(400, 300);
+        if (place != ListPlace::NeverShown)
+            QVERIFY(activate(&sections));
+        if (place == ListPlace::OnAnotherSection)
+            sections.setCurrentIndex(1);
+        if (place == ListPlace::Hidden)
+            list->hide();
+
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->childCount(), 50);
+        QCOMPARE(bool(accessible->state().invisible), place != ListPlace::Shown);
+        QAccessibleInterface* card = accessible->child(row);
+        QVERIFY(card);
+        QCOMPARE(bool(card->state().invisible), invisible);
+        QCOMPARE(bool(card->state().offscreen), offscreen);
+        QCOMPARE(card->role(), QAccessible::ListItem);
+        QCOMPARE(card->text(QAccessible::Name), QStringLiteral("Versement N° %1").arg(row));
+        QCOMPARE(card->text(QAccessible::Description), QStringLiteral("Client %1, %1 000 F").arg(row));
+        QCOMPARE(accessible->indexOfChild(card), row);
+    }
+
+    // A screen reader hears every text the card draws, in the order drawn.
+    void cardDescriptionReadsEveryLine()
+    {
+        QStandardItemModel model;
+        auto* item = new QStandardItem(QStringLiteral("Facture FA12"));
+        item->setData(QStringLiteral("Non soldé"), CardDelegate::ChipRole);
+        item->setData(QStringLiteral("CL0042 • Garage Sow"), CardDelegate::SubtitleRole);
+        item->setData(QStringLiteral("2024-06-03 • Net 100,00 F • Reste 40,00 F"), CardDelegate::DetailRole);
+        model.appendRow(item);
+        CardList list;
+        list.setModel(&model);
+        QAccessibleInterface* card = QAccessible::queryAccessibleInterface(&list)->child(0);
+        QVERIFY(card);
+        QCOMPARE(card->text(QAccessible::Description),
+                 QStringLiteral("Non soldé, CL0042 • Garage Sow, 2024-06-03 • Net 100,00 F • Reste 40,00 F"));
+    }
+
+    void cardsArePressedLikeAClick()
+    {
+        QStandardItemModel model;
+        fillCards(model);
+        CardList list;
+        list.setModel(&model);
+        list.resize(400, 300);
+        QVERIFY(activate(&list));
+        QSignalSpy chosen(&list, &CardList::cardActivated);
+        QAccessibleInterface* card = QAccessible::queryAccessibleInterface(&list)->child(2);
+        QVERIFY(card);
+        QAccessibleActionInterface* actions = card->actionInterface();
+        QVERIFY(actions);
+        QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.at(0).at(0).toModelIndex().row(), 2);
+        QCOMPARE(list.currentIndex().row(), 2);
+
+        // A row inserted above: the cards follow their items.
+        model.insertRow(0, new QStandardItem(QStringLiteral("Dépense")));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&list);
+        QCOMPARE(accessible->childCount(), 51);
+        QCOMPARE(accessible->child(0)->text(QAccessible::Name), QStringLiteral("Dépense"));
+        QCOMPARE(accessible->child(3)->text(QAccessible::Name), QStringLiteral("Versement N° 2"));
+        accessible->child(3)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(chosen.count(), 2);
+        QCOMPARE(chosen.at(1).at(0).toModelIndex().row(), 3);
+
+        list.setEnabled(false);
+        QVERIFY(accessible->child(4)->actionInterface()->actionNames().isEmpty());
+        accessible->child(4)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(chosen.count(), 2);
+    }
+
     void dropDownValues()
     {
         DropDown methods(QStringLiteral("Mode de paiement"));
@@ -408,6 +525,76 @@ private Q_SLOTS:
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget.get());
         QVERIFY(accessible);
         QCOMPARE(accessible->text(QAccessible::Name), name);
+    }
+
+    // Whatever a click operates, a screen reader operates through the
+    // control's accessible action, at once and exactly as a click.
+    void accessibleActionsClick_data()
+    {
+        QTest::addColumn<Factory>("make");
+        QTest::addColumn<QString>("action");
+        const QString press = QAccessibleActionInterface::pressAction();
+        const QString toggle = QAccessibleActionInterface::toggleAction();
+        const Factory button([] { return new Button(icons::lock, QStringLiteral("Clôturer cette journée")); });
+        const Factory iconButton([] { return new IconButton(icons::refresh, QStringLiteral("Actualiser")); });
+        const Factory chip([] {
+            auto* chip = new ChoiceChip(QStringLiteral("Boutique Centre"));
+            chip->setCheckable(true);
+            return chip;
+        });
+        const Factory toggleSwitch([] { return new Switch(QStringLiteral("Modifier les versements")); });
+        const Factory card([] {
+            auto* card = new Card;
+            card->setTitle(QStringLiteral("Comptes caissiers"));
+            card->setClickable(true);
+            return card;
+        });
+        const Factory listCard([] {
+            CardRow row;
+            row.title = QStringLiteral("Fond de caisse");
+            return new ListCard(row);
+        });
+        QTest::newRow("button, press") << button << press;
+        QTest::newRow("icon button, press") << iconButton << press;
+        QTest::newRow("choice chip, press") << chip << press;
+        QTest::newRow("choice chip, toggle") << chip << toggle;
+        QTest::newRow("switch, press") << toggleSwitch << press;
+        QTest::newRow("switch, toggle") << toggleSwitch << toggle;
+        QTest::newRow("clickable card, press") << card << press;
+        QTest::newRow("list card, press") << listCard << press;
+    }
+
+    void accessibleActionsClick()
+    {
+        QFETCH(Factory, make);
+        QFETCH(QString, action);
+        std::unique_ptr<QWidget> widget(make());
+        auto* control = qobject_cast<QAbstractButton*>(widget.get());
+        QVERIFY(control);
+        const bool wasChecked = control->isChecked();
+        QSignalSpy clicked(control, &QAbstractButton::clicked);
+        QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(control)->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(action));
+        actions->doAction(action);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(control->isChecked(), control->isCheckable() && !wasChecked);
+    }
+
+    // A plain card is a container: it takes no click, from anyone.
+    void plainCardOffersNoAction()
+    {
+        Card card;
+        card.setTitle(QStringLiteral("Comptes caissiers"));
+        QSignalSpy clicked(&card, &Card::clicked);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&card);
+        QVERIFY(accessible);
+        QAccessibleActionInterface* actions = accessible->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(!actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QTest::qWait(200);
+        QCOMPARE(clicked.count(), 0);
     }
 };
 

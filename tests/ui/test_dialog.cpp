@@ -74,6 +74,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QRect card = dialog.card()->geometry();
         QVERIFY(!card.contains(QPoint(5, 5)));
+        // A tap right at opening is the end of the gesture that opened it.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
         if (outside)
             QTest::mouseClick(&dialog, Qt::LeftButton, {}, QPoint(5, 5));
         else
@@ -87,9 +89,11 @@ private Q_SLOTS:
         Dialog dialog(QStringLiteral("Versement"), m_window);
         dialog.open();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QCOMPARE(dialog.geometry(), m_window->geometry());
+        QVERIFY(!dialog.isWindow());
+        QCOMPARE(dialog.parentWidget(), m_window);
+        QCOMPARE(dialog.geometry(), m_window->rect());
         m_window->resize(800, 600);
-        QTRY_COMPARE(dialog.geometry(), m_window->geometry());
+        QTRY_COMPARE(dialog.geometry(), m_window->rect());
         QVERIFY(dialog.rect().contains(dialog.card()->geometry()));
         m_window->resize(900, 700);
     }

@@ -121,6 +121,66 @@ private Q_SLOTS:
         }
     }
 
+    // A screen reader chooses through the entry's accessible actions; each
+    // must choose like a click, the shown destination included (a reload).
+    void accessibleActionsChoose_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("changes");
+        const QString press = QAccessibleActionInterface::pressAction();
+        const QString toggle = QAccessibleActionInterface::toggleAction();
+        QTest::newRow("rail, press another") << int(Kind::RailIcons) << press << 3 << 1;
+        QTest::newRow("rail, toggle another") << int(Kind::RailIcons) << toggle << 2 << 1;
+        QTest::newRow("extended rail, toggle another") << int(Kind::RailExtended) << toggle << 4 << 1;
+        QTest::newRow("bar, press another") << int(Kind::BottomBar) << press << 1 << 1;
+        QTest::newRow("bar, toggle another") << int(Kind::BottomBar) << toggle << 3 << 1;
+        QTest::newRow("rail, press the shown one") << int(Kind::RailIcons) << press << 0 << 0;
+        QTest::newRow("bar, toggle the shown one") << int(Kind::BottomBar) << toggle << 0 << 0;
+    }
+
+    void accessibleActionsChoose()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, action);
+        QFETCH(int, index);
+        QFETCH(int, changes);
+        auto control = make(Kind(kind));
+        QSignalSpy changed(control.get(), &NavigationControl::currentChanged);
+        QSignalSpy activated(control.get(), &NavigationControl::activated);
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(control->item(index));
+        QVERIFY(item);
+        QAccessibleActionInterface* actions = item->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(action));
+
+        actions->doAction(action);
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(activated.at(0).at(0).toInt(), index);
+        QCOMPARE(changed.count(), changes);
+        QCOMPARE(control->currentIndex(), index);
+        for (int i = 0; i < control->count(); ++i)
+            QCOMPARE(bool(QAccessible::queryAccessibleInterface(control->item(i))->state().checked), i == index);
+    }
+
+    void disabledEntryIgnoresItsAccessibleActions()
+    {
+        auto control = make(Kind::BottomBar);
+        control->item(2)->setEnabled(false);
+        QSignalSpy activated(control.get(), &NavigationControl::activated);
+        QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(control->item(2))->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(!actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        QVERIFY(!actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        actions->doAction(QAccessibleActionInterface::toggleAction());
+        QTest::qWait(200);
+        QCOMPARE(activated.count(), 0);
+        QCOMPARE(control->currentIndex(), 0);
+        QVERIFY(!control->item(2)->isChecked());
+    }
+
     void keyboardChooses_data()
     {
         QTest::addColumn<int>("kind");

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "cash_api/cash_api.h"
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace ledravine {
+
+// One of several requests started together: its reply, or nothing when it
+// failed. The first failure in time goes to `firstFailure`, for the banner.
+QCoro::Task<std::optional<JsonObject>> settle(QCoro::Task<JsonObject> request,
+                                              std::shared_ptr<std::exception_ptr> firstFailure);
+
+// The meta answer and one page of a list, asked together.
+struct MetaAndPage
+{
+    JsonObject meta;
+    JsonObject page;
+};
+
+// Asks meta (through refreshSageCompany) and GET `path` at once. Fails with
+// the first failure once both are over, so that neither is applied without
+// the other.
+QCoro::Task<MetaAndPage> metaAndPage(CashApi& api, QString path, Query query);
+
+// The "total" of a paged reply: missing counts as 0; anything but a number
+// fails with "Réponse serveur illisible : total des résultats invalide.".
+qint64 totalOf(const JsonObject& reply);
+
+}  // namespace ledravine

@@ -1,0 +1,78 @@
+#include "documents/documents_section.h"
+
+#include "common/section_requests.h"
+#include "home/section_host.h"
+
+#include <QPointer>
+
+namespace ledravine {
+
+using namespace std::chrono_literals;
+
+DocumentsSection::DocumentsSection(SectionHost& host, QObject* parent)
+    : QObject(parent)
+    , m_host(host)
+{
+    m_searchDebounce.setSingleShot(true);
+    m_searchDebounce.setInterval(350ms);
+    connect(&m_searchDebounce, &QTimer::timeout, this, [this] {
+        m_search = m_searchField.trimmed();
+        m_host.filterChanged();
+    });
+}
+
+DocumentsSection::~DocumentsSection() = default;
+
+void DocumentsSection::setSearchField(const QString& text)
+{
+    m_searchField = text;
+    m_searchDebounce.start();
+}
+
+void DocumentsSection::applyFilter(QString& filter, const QString& value)
+{
+    filter = value;
+    m_host.filterChanged();
+}
+
+void DocumentsSection::setStatusFilter(const QString& status)
+{
+    applyFilter(m_statusFilter, status);
+}
+
+void DocumentsSection::setTypeFilter(const QString& type)
+{
+    applyFilter(m_typeFilter, type);
+}
+
+QList<std::pair<QString, QString>> DocumentsSection::query(bool more) const
+{
+    QList<std::pair<QString, QString>> query{{QStringLiteral("q"), m_search},
+                                             {QStringLiteral("status"), m_statusFilter}};
+    if (!m_typeFilter.isEmpty())
+        query.append({QStringLiteral("type_doc"), m_typeFilter});
+    query.append({QStringLiteral("date_from"), m_host.dateFrom()});
+    query.append({QStringLiteral("date_to"), m_host.dateTo()});
+    query.append({QStringLiteral("limit"), QString::number(pageSize)});
+    query.append({QStringLiteral("offset"), QString::number(more ? m_documents.size() : 0)});
+    return query;
+}
+
+QCoro::Task<> DocumentsSection::load(bool more)
+{
+    QPointer<DocumentsSection> guard(this);
+    MetaAndPage answer = co_await metaAndPage(m_host.api(), QStringLiteral("/api/v1/caisse/documents"), query(more));
+    const qint64 total = totalOf(answer.page);
+    if (!guard)
+        co_return;
+    JsonList items = listOf(valueAt(answer.page, "items"));
+    m_host.adoptMeta(std::move(answer.meta));
+    m_documentsTotal = total;
+    if (!more) {
+        m_documents.clear();
+        ++m_generation;
+    }
+    m_documents.insert(m_documents.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+}
+
+}  // namespace ledravine

@@ -1,0 +1,169 @@
+#include "documents/documents_view.h"
+
+#include "common/detached.h"
+#include "documents/document_dialogs.h"
+#include "documents/document_list_model.h"
+#include "home/cash_home_state.h"
+#include "home/period_filter.h"
+#include "ui/button.h"
+#include "ui/card_column.h"
+#include "ui/card_delegate.h"
+#include "ui/card_list.h"
+#include "ui/card_row.h"
+#include "ui/dialog.h"
+#include "ui/drop_down.h"
+#include "ui/empty_info.h"
+#include "ui/flow_layout.h"
+#include "ui/section_heading.h"
+#include "ui/section_scroll.h"
+#include "ui/text_field.h"
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace ledravine {
+
+namespace {
+
+QList<ui::DropDown::Choice> dropDownChoices(const QList<FilterChoice>& choices)
+{
+    QList<ui::DropDown::Choice> shown;
+    for (const auto& choice : choices)
+        shown.append({choice.text, choice.value});
+    return shown;
+}
+
+QLabel* mutedLine()
+{
+    auto* line = new QLabel;
+    line->setFont(ui::bodyFont(15));
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(ui::colors::muted.name()));
+    return line;
+}
+
+// Inside an open dialog the screen's shortcuts stay quiet.
+bool dialogHasFocus()
+{
+    for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget())
+        if (qobject_cast<ui::Dialog*>(widget))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+DocumentsView::DocumentsView(CashHomeState& state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_scroll(new ui::SectionScroll)
+    , m_lastReading(mutedLine())
+    , m_period(new PeriodFilter(state))
+    , m_search(new ui::TextField(QStringLiteral("Numéro, client ou référence")))
+    , m_type(new ui::DropDown(QStringLiteral("Type")))
+    , m_status(new ui::DropDown(QStringLiteral("Solde")))
+    , m_count(mutedLine())
+    , m_empty(new ui::EmptyInfo(
+          QStringLiteral("Aucun document trouvé. Vérifiez les filtres ou lancez la lecture LEDRAVINE dans le bridge.")))
+    , m_model(new DocumentListModel(this))
+    , m_cards(new ui::CardColumn(m_model, ui::CardRow::kTallHeight + ui::CardDelegate::kSpacing,
+                                 QStringLiteral("Documents")))
+    , m_more(new ui::Button(QStringLiteral("Afficher la suite"), ui::Button::Variant::Text))
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_scroll);
+
+    m_search->setObjectName(QStringLiteral("documentSearch"));
+    m_search->setLeadingIcon(ui::icons::search);
+    m_search->setAccessibleName(m_search->label());
+    m_search->lineEdit()->installEventFilter(this);
+    m_type->setChoices(dropDownChoices(typeChoices()));
+    m_status->setChoices(dropDownChoices(statusChoices()));
+    m_type->setFixedWidth(200);
+    m_status->setFixedWidth(240);
+    auto* filters = new QWidget;
+    auto* row = new ui::FlowLayout(filters, 12);
+    row->addWidget(m_type);
+    row->addWidget(m_status);
+
+    auto* items = m_scroll->items();
+    int at = 0;
+    items->insertWidget(at++, new ui::SectionHeading(QStringLiteral("Pièces et comptes clients")));
+    items->insertWidget(at++, m_lastReading);
+    items->insertWidget(at++, m_period);
+    items->insertWidget(at++, m_search);
+    items->insertWidget(at++, filters);
+    items->insertWidget(at++, m_count);
+    items->insertWidget(at++, m_empty);
+    items->insertWidget(at++, m_cards);
+    items->insertWidget(at++, m_more, 0, Qt::AlignHCenter);
+
+    DocumentsSection& section = state.documentsSection();
+    connect(m_search, &ui::TextField::textChanged, &section, &DocumentsSection::setSearchField);
+    // Enter in the search field goes on to the first card.
+    connect(m_search, &ui::TextField::returnPressed, this, [this] {
+        if (m_cards->count() == 0)
+            return;
+        m_cards->view()->setFocus(Qt::TabFocusReason);
+        m_cards->view()->setCurrentIndex(m_model->index(0, 0));
+    });
+    connect(m_type, &ui::DropDown::valueChosen, &section, &DocumentsSection::setTypeFilter);
+    connect(m_status, &ui::DropDown::valueChosen, &section, &DocumentsSection::setStatusFilter);
+    connect(m_more, &ui::Button::clicked, this, [this] { startDetached(m_state.refresh(true)); });
+    connect(m_cards, &ui::CardColumn::chosen, this, &DocumentsView::open);
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        if (!dialogHasFocus())
+            focusSearch();
+    });
+    connect(&m_state, &CashHomeState::changed, this, &DocumentsView::redraw);
+    redraw();
+}
+
+DocumentsView::~DocumentsView() = default;
+
+void DocumentsView::focusSearch()
+{
+    m_search->lineEdit()->setFocus(Qt::ShortcutFocusReason);
+    m_search->lineEdit()->selectAll();
+}
+
+bool DocumentsView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_search->lineEdit() && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !m_search->text().isEmpty()) {
+        m_search->setText(QString());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DocumentsView::open(int row)
+{
+    startDetached(m_state.showDocument(m_model->record(row), documentWindowsOver(m_state.api(), this)));
+}
+
+void DocumentsView::redraw()
+{
+    const QString reading = lastReadingLine(m_state.meta());
+    m_lastReading->setText(reading);
+    m_lastReading->setVisible(!reading.isEmpty());
+    if (m_search->text() != m_state.searchField())
+        m_search->setText(m_state.searchField());
+    if (m_type->currentValue() != m_state.typeFilter())
+        m_type->setCurrentValue(m_state.typeFilter());
+    if (m_status->currentValue() != m_state.statusFilter())
+        m_status->setCurrentValue(m_state.statusFilter());
+    m_count->setText(QString::number(m_state.documentsTotal()) + QStringLiteral(" documents"));
+    m_model->setRecords(m_state.documents(), m_state.documentsSection().generation());
+    m_empty->setVisible(m_state.documents().empty() && !m_state.loading());
+    m_cards->setVisible(!m_state.documents().empty());
+    m_more->setVisible(m_state.documentsSection().hasMore());
+}
+
+}  // namespace ledravine

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+namespace ledravine {
+
+class CashHomeState;
+class DocumentListModel;
+class PeriodFilter;
+
+namespace ui {
+class Button;
+class CardColumn;
+class DropDown;
+class EmptyInfo;
+class SectionScroll;
+class TextField;
+}  // namespace ui
+
+// The documents section: the last reading of Sage, the period, the search
+// field ("Numéro, client ou référence"), the "Type" and "Solde" filters, the
+// count, one card per loaded document and "Afficher la suite". A card opens
+// the document's detail. Keyboard: Ctrl+F goes to the search field, Escape
+// there clears it, Up/Down/Enter move through and open the cards.
+class DocumentsView final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DocumentsView)
+
+public:
+    explicit DocumentsView(CashHomeState& state, QWidget* parent = nullptr);
+    ~DocumentsView() override;
+
+    // Puts the keyboard in the search field, its text selected.
+    void focusSearch();
+
+    QLabel* lastReading() const { return m_lastReading; }
+    ui::TextField* searchField() const { return m_search; }
+    ui::DropDown* typeFilter() const { return m_type; }
+    ui::DropDown* statusFilter() const { return m_status; }
+    QLabel* countLine() const { return m_count; }
+    ui::EmptyInfo* emptyInfo() const { return m_empty; }
+    ui::CardColumn* cards() const { return m_cards; }
+    DocumentListModel* model() const { return m_model; }
+    ui::Button* moreButton() const { return m_more; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void redraw();
+    void open(int row);
+
+    CashHomeState& m_state;
+    ui::SectionScroll* m_scroll;
+    QLabel* m_lastReading;
+    PeriodFilter* m_period;
+    ui::TextField* m_search;
+    ui::DropDown* m_type;
+    ui::DropDown* m_status;
+    QLabel* m_count;
+    ui::EmptyInfo* m_empty;
+    DocumentListModel* m_model;
+    ui::CardColumn* m_cards;
+    ui::Button* m_more;
+};
+
+}  // namespace ledravine

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "common/choosers.h"
+#include "common/form_save.h"
+#include "movements/movement_detail.h"
+#include "movements/movement_form_state.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace ledravine::testsupport {
+
+// Stands for the windows the home screen's operations open: answers with
+// preset choices and records what was asked.
+class FakeWindows final
+{
+public:
+    // Answers.
+    std::optional<QDate> day;
+    std::optional<std::pair<QDate, QDate>> range;
+    DetailAction closeWith = DetailAction::Close;
+    // Buttons pressed while the detail is open, before it closes.
+    QList<DetailAction> pressWhileOpen;
+    FormResult entryResult;
+
+    // What was asked.
+    QList<QList<QDate>> dayPickers;
+    QList<QList<QDate>> rangePickers;
+    QList<MovementDetail> details;
+    QStringList entries;
+
+    DateChooser dayChooser()
+    {
+        return [this](QDate initial, QDate first, QDate last) -> QCoro::Task<std::optional<QDate>> {
+            dayPickers.append({initial, first, last});
+            co_return day;
+        };
+    }
+
+    RangeChooser rangeChooser()
+    {
+        return [this](QDate from, QDate to, QDate first,
+                      QDate last) -> QCoro::Task<std::optional<std::pair<QDate, QDate>>> {
+            rangePickers.append({from, to, first, last});
+            co_return range;
+        };
+    }
+
+    DetailOpener detailOpener()
+    {
+        return [this](const MovementDetail& detail,
+                      std::function<void(DetailAction)> stayOpen) -> QCoro::Task<DetailAction> {
+            details.append(detail);
+            for (const DetailAction pressed : pressWhileOpen)
+                stayOpen(pressed);
+            co_return closeWith;
+        };
+    }
+
+    EntryOpener entryOpener()
+    {
+        return [this](QString kind, std::optional<JsonObject> document) -> QCoro::Task<FormResult> {
+            entries.append(kind + (document ? QStringLiteral(" ") + textAt(*document, "doc_key") : QString()));
+            // A copy: GCC 12 would move the member out at co_return.
+            const FormResult result = entryResult;
+            co_return result;
+        };
+    }
+};
+
+}  // namespace ledravine::testsupport
