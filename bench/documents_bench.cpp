@@ -135,20 +135,29 @@ void scrolling()
 }
 
 // Types `text` into the search field and returns the time from the debounce
-// firing to the list redrawn with the answer, in ms.
+// firing to the list redrawn with the answer, in ms. The load starts within
+// the debounce's firing, so the clock starts with it; its end is stamped by
+// the state's own signal, as polling would add its period.
 double timedSearch(CashHome& home, const QString& text)
 {
     QElapsedTimer sinceDebounce;
-    const QMetaObject::Connection fired =
-        QObject::connect(&home.state().searchDebounce(), &QTimer::timeout, [&sinceDebounce] { sinceDebounce.start(); });
+    double loaded = -1;
+    const QMetaObject::Connection stamps =
+        QObject::connect(&home.state(), &CashHomeState::changed, [&home, &sinceDebounce, &loaded] {
+            if (home.state().loading() && !sinceDebounce.isValid())
+                sinceDebounce.start();
+            else if (!home.state().loading() && sinceDebounce.isValid() && loaded < 0)
+                loaded = double(sinceDebounce.nsecsElapsed()) / 1e6;
+        });
     home.documentsView()->searchField()->lineEdit()->setText(text);
-    if (!QTest::qWaitFor([&sinceDebounce] { return sinceDebounce.isValid(); }, 5000))
+    const bool answered = QTest::qWaitFor([&loaded] { return loaded >= 0; }, 10'000);
+    QObject::disconnect(stamps);
+    if (!answered)
         return -1;
-    waitIdle(home);
+    QElapsedTimer painting;
+    painting.start();
     home.repaint();
-    const double elapsed = double(sinceDebounce.nsecsElapsed()) / 1e6;
-    QObject::disconnect(fired);
-    return elapsed;
+    return loaded + double(painting.nsecsElapsed()) / 1e6;
 }
 
 void searching(int documents)
@@ -186,7 +195,7 @@ void searching(int documents)
         std::vector<double> times;
         for (int round = 0; round < 20; ++round) {
             // Another text first, so that every round sends its request.
-            timedSearch(home, QString());
+            timedSearch(home, QStringLiteral("*"));
             times.push_back(timedSearch(home, search));
         }
         std::sort(times.begin(), times.end());

@@ -95,7 +95,8 @@ QCoro::Task<std::optional<JsonObject>> showPayments(QPointer<QWidget> host, Paym
 DocumentDetailDialog::DocumentDetailDialog(const DocumentDetail& detail, QWidget* parent)
     : ui::Dialog(detail.title, parent)
 {
-    setCardSize(520);
+    // Wide enough for its three buttons on one line.
+    setCardSize(580);
     auto* body = bodyLayout();
     for (const auto& shown : detail.lines) {
         switch (shown.role) {

@@ -11,6 +11,7 @@
 #include "ui/section_heading.h"
 #include "ui/section_scroll.h"
 #include "ui/bottom_navigation_bar.h"
+#include "ui/busy_focus.h"
 #include "ui/circular_progress.h"
 #include "ui/error_banner.h"
 #include "ui/icon_button.h"
@@ -64,6 +65,7 @@ CashHome::CashHome(CashApi& api, std::function<void()> onLogout, CashHomeState::
     m_account = new ui::IconButton(ui::icons::accountCircle, QStringLiteral("Compte"));
     m_topBar->addAction(m_refresh);
     m_topBar->addAction(m_spinner);
+    m_refreshFocus = std::make_unique<ui::BusyFocus>(m_topBar, m_refresh);
     m_topBar->addAction(m_account);
     m_rail = new ui::NavigationRail;
     m_rail->setEntries(navigationEntries(false));
@@ -150,8 +152,15 @@ void CashHome::redraw()
     m_topBar->setTitle(layout.wide ? QString::fromLatin1(ui::kTitle) : titlesOf(state.section()).title);
     m_refresh->setToolTip(state.section() == HomeSection::Documents ? QStringLiteral("Lire Sage et actualiser les documents")
                                                                     : QStringLiteral("Actualiser"));
+    // The refresh button that started a read of Sage hides while it runs:
+    // the focus waits on the top bar, not on the account button next to it,
+    // and comes back when the button does.
+    if (state.syncing())
+        m_refreshFocus->setBusy(true);
     m_refresh->setVisible(!state.syncing());
     m_spinner->setVisible(state.syncing());
+    if (!state.syncing())
+        m_refreshFocus->setBusy(false);
     m_rail->setVisible(layout.wide);
     m_rail->setExtended(layout.railExtended);
     m_bottomBar->setVisible(!layout.wide);

@@ -22,6 +22,7 @@ class JournalView;
 
 namespace ui {
 class BottomNavigationBar;
+class BusyFocus;
 class CircularProgress;
 class ErrorBanner;
 class IconButton;
@@ -87,6 +88,7 @@ private:
     ui::TopBar* m_topBar;
     ui::IconButton* m_refresh;
     ui::CircularProgress* m_spinner;
+    std::unique_ptr<ui::BusyFocus> m_refreshFocus;
     ui::IconButton* m_account;
     ui::NavigationRail* m_rail;
     ui::BottomNavigationBar* m_bottomBar;

@@ -9,7 +9,9 @@
 #include "ui/circular_progress.h"
 #include "ui/icon_button.h"
 #include "ui/text_field.h"
+#include "ui/top_bar.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QUrlQuery>
@@ -174,14 +176,18 @@ private Q_SLOTS:
         home->state().setSageReadTiming({50ms, 400ms});
         ui::IconButton* refresh = home->refreshButton();
         QVERIFY(refresh->isVisible());
-        refresh->click();
+        refresh->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(refresh, Qt::Key_Space);
         QVERIFY(home->state().syncing());
         QTRY_VERIFY(!refresh->isVisible());
         auto* spinner = home->findChild<ui::CircularProgress*>();
         QVERIFY(spinner && spinner->isVisible());
+        // The focus waits on the top bar, where Enter opens nothing.
+        QCOMPARE(QApplication::focusWidget(), home->topBar());
         QTRY_VERIFY_WITH_TIMEOUT(!home->state().syncing(), 5000);
         QTRY_VERIFY(refresh->isVisible());
         QVERIFY(!spinner->isVisible());
+        QVERIFY(refresh->hasFocus());
     }
 
     // The list of payments takes 55 % of the window's height, at most 420;
