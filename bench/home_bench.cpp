@@ -8,6 +8,7 @@
 #include "home/cash_home.h"
 #include "movements/journal_view.h"
 #include "movements/movement_detail_dialog.h"
+#include "movements/movement_entry.h"
 #include "movements/movement_list.h"
 #include "ui/section_scroll.h"
 #include "support/local_http_server.h"
@@ -130,7 +131,7 @@ void screenshots(CashHome& home, const QDir& folder)
         waitIdle(home);
         save(&home, folder, QStringLiteral("journal") + suffix);
         Json payment = movement(4984, home.state().today());
-        auto showing = home.state().showMovement(payment, detailDialogOver(&home));
+        auto showing = home.state().showMovement(payment, movementWindowsOver(home.state().api(), &home));
         QTRY_VERIFY_WITH_TIMEOUT(detailDialog() != nullptr, 10'000);
         QWidget* dialog = detailDialog();
         save(&home, folder, QStringLiteral("movement_detail") + suffix);

@@ -27,14 +27,6 @@ qint64 readWholeNumber(const QString& text)
     return value;
 }
 
-qint64 centsOf(const Json& value)
-{
-    if (value.is_number())
-        return integerOf(value);
-    if (value.is_string())
-        return readWholeNumber(textOf(value));
-    return 0;
-}
 
 QString groupThousands(QString digits)
 {
@@ -44,6 +36,15 @@ QString groupThousands(QString digits)
 }
 
 }  // namespace
+
+qint64 centsOf(const Json& value)
+{
+    if (value.is_number())
+        return integerOf(value);
+    if (value.is_string())
+        return readWholeNumber(textOf(value));
+    return 0;
+}
 
 QString money(const Json& cents)
 {

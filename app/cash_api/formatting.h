@@ -13,6 +13,9 @@ namespace ledravine {
 // range, counts as 0. Never fails.
 QString money(const Json& cents);
 
+// The cents money() reads from `value`: 0 for anything unreadable.
+qint64 centsOf(const Json& value);
+
 // money() followed by " F".
 QString displayAmount(const Json& cents);
 

@@ -2,16 +2,12 @@
 
 namespace ledravine {
 
-namespace {
-
 const QStringList& allMethods()
 {
     static const QStringList all{methods::cash, methods::mobileMoney, methods::card, methods::transfer,
                                  methods::cheque};
     return all;
 }
-
-}  // namespace
 
 const QList<MovementKind>& movementKinds()
 {

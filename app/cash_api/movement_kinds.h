@@ -25,6 +25,9 @@ inline const QString transfer = QStringLiteral("virement");
 inline const QString cheque = QStringLiteral("cheque");
 }  // namespace methods
 
+// The five methods, in that order.
+const QStringList& allMethods();
+
 // One kind of cash movement: what every screen and report knows of it.
 struct MovementKind
 {

@@ -192,7 +192,7 @@ DocumentWindows documentWindowsOver(CashApi& api, QWidget* host)
         [guarded](const DocumentDetail& detail) { return showDetail(guarded, detail); },
         [guarded](const PaymentsList& payments) { return showPayments(guarded, payments); },
         movementFormOver(api, host),
-        detailDialogOver(host),
+        movementWindowsOver(api, host),
     };
 }
 

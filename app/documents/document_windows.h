@@ -1,8 +1,8 @@
 #pragma once
 
 #include "documents/document_texts.h"
-#include "movements/movement_detail.h"
 #include "movements/movement_form_state.h"
+#include "movements/movement_windows.h"
 
 #include <QCoro/QCoroTask>
 
@@ -21,13 +21,13 @@ using PaymentsOpener = std::function<QCoro::Task<std::optional<JsonObject>>(cons
 
 // What opening a document is handed: the windows of the whole flow, from the
 // document's detail to its payments, the new payment form and a payment's
-// detail.
+// detail with its operations.
 struct DocumentWindows
 {
     DocumentDetailOpener detail;
     PaymentsOpener payments;
     EntryOpener entry;
-    DetailOpener movement;
+    MovementWindows movement;
 };
 
 }  // namespace ledravine

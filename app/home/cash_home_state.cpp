@@ -4,6 +4,7 @@
 #include "cash_api/cash_error.h"
 #include "cash_api/formatting.h"
 #include "cash_api/movement_kinds.h"
+#include "cash_api/records.h"
 #include "common/detached.h"
 
 #include <QDeadlineTimer>
@@ -208,14 +209,7 @@ QCoro::Task<> CashHomeState::refreshAction()
     if (failure) {
         m_error = clean(failure);
     } else {
-        // A load still running was sent before Sage was read: the reload
-        // comes after it, or it would be dropped.
-        while (m_loading) {
-            co_await qCoro(this, &CashHomeState::changed);
-            if (!guard)
-                co_return;
-        }
-        co_await refresh();
+        co_await refreshAfterRunningLoad();
         if (!guard)
             co_return;
         if (m_error.isEmpty())
@@ -316,6 +310,19 @@ QCoro::Task<> CashHomeState::action(std::function<QCoro::Task<>()> operation)
         co_return;
     }
     Q_EMIT message(QStringLiteral("Opération terminée."), 4s);
+    co_await refreshAfterRunningLoad();
+}
+
+QCoro::Task<> CashHomeState::refreshAfterRunningLoad()
+{
+    // A load still running was sent before the change: the reload comes
+    // after it, or it would be dropped.
+    QPointer<CashHomeState> guard(this);
+    while (m_loading) {
+        co_await qCoro(this, &CashHomeState::changed);
+        if (!guard)
+            co_return;
+    }
     co_await refresh();
 }
 
@@ -349,25 +356,186 @@ QCoro::Task<> CashHomeState::entry(EntryOpener open, QString kind, std::optional
     }
 }
 
-QCoro::Task<> CashHomeState::showMovement(JsonObject movement, DetailOpener open)
+QCoro::Task<> CashHomeState::showMovement(JsonObject movement, MovementWindows windows)
 {
     if (m_showingMovement)
         co_return;
     QPointer<CashHomeState> guard(this);
-    const FlagScope showing(m_showingMovement, this);
-    movement = co_await withHistories(m_api, std::move(movement));
+    DetailAction chosen = DetailAction::Close;
+    {
+        const FlagScope showing(m_showingMovement, this);
+        movement = co_await withHistories(m_api, std::move(movement));
+        if (!guard)
+            co_return;
+        // The prints run through action() while the dialog stays open.
+        const auto stayOpen = [guard](DetailAction) {
+            if (guard)
+                startDetached(guard->action(unavailableOperation));
+        };
+        chosen = co_await windows.detail(movementDetail(movement, m_api), stayOpen);
+        if (!guard)
+            co_return;
+    }
+    switch (chosen) {
+    case DetailAction::Close:
+    case DetailAction::Pdf:
+    case DetailAction::Excel:
+        break;
+    case DetailAction::Edit:
+        co_await editMovement(std::move(movement), windows.edit);
+        break;
+    case DetailAction::Reconcile:
+        co_await confirmReconcile(std::move(movement), windows.confirm);
+        break;
+    case DetailAction::Reallocate:
+        co_await reallocate(std::move(movement), windows.reallocation, windows.confirm);
+        break;
+    case DetailAction::Reverse:
+        co_await reverse(std::move(movement), windows.confirm, windows.reason);
+        break;
+    }
+}
+
+std::optional<QString> CashHomeState::operationPath(const JsonObject& movement, const char* operation)
+{
+    const std::optional<qint64> id = MovementRecord(movement).id();
+    if (!id) {
+        Q_EMIT message(QStringLiteral("Ce mouvement n’a pas de numéro lisible : l’opération est impossible."),
+                       defaultMessageTime);
+        return std::nullopt;
+    }
+    return QStringLiteral("/api/v1/caisse/mouvements/%1/").arg(*id) + QLatin1String(operation);
+}
+
+QCoro::Task<> CashHomeState::post(QString path, JsonObject body)
+{
+    // Built before the await: a capturing temporary inside a co_await
+    // expression is destroyed twice by GCC 12.
+    std::function<QCoro::Task<>()> request = [&api = m_api, path, body]() -> QCoro::Task<> {
+        co_await api.post(path, body);
+    };
+    co_await action(std::move(request));
+}
+
+QCoro::Task<> CashHomeState::editMovement(JsonObject movement, EditOpener open)
+{
+    QPointer<CashHomeState> guard(this);
+    std::optional<JsonObject> doc;
+    const QString docKey = MovementRecord(movement).docKey();
+    if (!docKey.isEmpty()) {
+        const Query key{{QStringLiteral("key"), docKey}};
+        const auto reply = co_await getOrSay(QStringLiteral("/api/v1/caisse/document"), key);
+        if (!guard || !reply)
+            co_return;
+        const Json& item = valueAt(*reply, "item");
+        if (!item.is_object()) {
+            Q_EMIT message(QStringLiteral("Réponse du serveur illisible : le document du versement manque."),
+                           defaultMessageTime);
+            co_return;
+        }
+        doc = item;
+    }
+    const FormResult result = co_await open(std::move(movement), std::move(doc));
     if (!guard)
         co_return;
-    // The prints run through action() while the dialog stays open.
-    const auto stayOpen = [guard](DetailAction) {
-        if (guard)
-            startDetached(guard->action(unavailableOperation));
+    switch (result.outcome) {
+    case FormResult::Outcome::Cancelled:
+        break;
+    case FormResult::Outcome::Saved:
+        co_await refreshAfterRunningLoad();
+        break;
+    case FormResult::Outcome::SavedAfterClose:
+        Q_EMIT message(QStringLiteral("Correction enregistrée."), defaultMessageTime);
+        co_await refreshAfterRunningLoad();
+        break;
+    case FormResult::Outcome::FailedAfterClose:
+        Q_EMIT message(result.message, defaultMessageTime);
+        break;
+    }
+}
+
+QCoro::Task<> CashHomeState::reverse(JsonObject movement, Confirmer confirm, TextAsker askReason)
+{
+    QPointer<CashHomeState> guard(this);
+    const MovementRecord record(movement);
+    const bool closedEntry = m_api.isDayClosed(record.operationDay()) || valueAt(movement, "closed") == Json(true);
+    if (closedEntry && !m_api.canEditMovements()) {
+        Q_EMIT message(QStringLiteral("Droit de correction requis pour annuler une écriture clôturée."), 4s);
+        co_return;
+    }
+    const std::optional<QString> path = operationPath(movement, "annuler");
+    if (!path)
+        co_return;
+    if (closedEntry) {
+        // Questions are built before the await: a temporary inside a
+        // co_await expression is destroyed too early by GCC 12.
+        const Confirmation question{
+            QStringLiteral("Annuler une écriture clôturée ?"),
+            QStringLiteral("Cette écriture est clôturée. Valider déclôturera temporairement la caisse, appliquera "
+                           "l’annulation, puis reclôturera automatiquement en conservant les montants comptés "
+                           "d’origine."),
+            QStringLiteral("Continuer"),
+        };
+        const bool confirmed = co_await confirm(question);
+        if (!guard || !confirmed)
+            co_return;
+    }
+    const TextRequest request{
+        QStringLiteral("Annuler le mouvement"),
+        closedEntry ? QStringLiteral("L’annulation reclôturera automatiquement la caisse après correction.") : QString(),
+        QStringLiteral("Motif obligatoire"),
+        QStringLiteral("Confirmer l’annulation"),
     };
-    const DetailAction chosen = co_await open(movementDetail(movement, m_api), stayOpen);
-    // Correction, reconciliation, reallocation and reversal are screens of
-    // their own that are not built yet.
-    if (guard && chosen != DetailAction::Close)
-        Q_EMIT message(unavailableMessage, defaultMessageTime);
+    const std::optional<QString> reason = co_await askReason(request);
+    if (!guard || !reason)
+        co_return;
+    JsonObject body = JsonObject::object();
+    body["reason"] = jsonText(*reason);
+    co_await post(*path, std::move(body));
+}
+
+QCoro::Task<> CashHomeState::confirmReconcile(JsonObject movement, Confirmer confirm)
+{
+    QPointer<CashHomeState> guard(this);
+    const std::optional<QString> path = operationPath(movement, "rapprocher");
+    if (!path)
+        co_return;
+    const Confirmation question{
+        QStringLiteral("Rapprocher avec Sage ?"),
+        QStringLiteral("Confirmez après avoir enregistré ce règlement dans Sage et actualisé le bridge."),
+        QStringLiteral("Rapprocher"),
+    };
+    const bool confirmed = co_await confirm(question);
+    if (guard && confirmed)
+        co_await post(*path, JsonObject::object());
+}
+
+QCoro::Task<> CashHomeState::reallocate(JsonObject movement, ReallocationOpener open, Confirmer confirm)
+{
+    QPointer<CashHomeState> guard(this);
+    const std::optional<QString> path = operationPath(movement, "affecter");
+    if (!path)
+        co_return;
+    std::optional<QString> docKey;
+    {
+        // The search lives only while its dialog is open.
+        ReallocationSearch search(m_api, movement);
+        docKey = co_await open(search);
+    }
+    if (!guard || !docKey)
+        co_return;
+    const Confirmation question{
+        QStringLiteral("Confirmer la réaffectation"),
+        QStringLiteral("Le versement sera lié à ") + *docKey
+            + QStringLiteral(". L’ancienne affectation restera dans l’historique. Le solde espèces ne change pas."),
+        QStringLiteral("Réaffecter"),
+    };
+    const bool confirmed = co_await confirm(question);
+    if (!guard || !confirmed)
+        co_return;
+    JsonObject body = JsonObject::object();
+    body["doc_key"] = jsonText(*docKey);
+    co_await post(*path, std::move(body));
 }
 
 QList<AccountMenuEntry> CashHomeState::accountMenu() const

@@ -11,6 +11,7 @@
 #include "movements/journal_section.h"
 #include "movements/movement_detail.h"
 #include "movements/movement_form_state.h"
+#include "movements/movement_windows.h"
 #include "reports/reports_section.h"
 
 #include <QDateTime>
@@ -186,9 +187,23 @@ public:
                         std::optional<JsonObject> document = std::nullopt);
 
     // Loads the histories of a payment, then shows the detail of `movement`
-    // through `open` and runs the operation of the button that closed it.
+    // through `windows` and runs the operation of the button that closed it.
     // One detail at a time: a call while one is loading or open is ignored.
-    QCoro::Task<> showMovement(JsonObject movement, DetailOpener open);
+    QCoro::Task<> showMovement(JsonObject movement, MovementWindows windows);
+
+    // The correction of a payment: reads its document (a failure goes to the
+    // message bar and opens nothing), opens the form through `open`, then
+    // reloads after a correction. A form closed during its save still
+    // reports how the save ended.
+    QCoro::Task<> editMovement(JsonObject movement, EditOpener open);
+    // The cancellation of a movement: a closed entry needs the correction
+    // right and a confirmation; then the reason, sent as typed.
+    QCoro::Task<> reverse(JsonObject movement, Confirmer confirm, TextAsker askReason);
+    // Marks a payment reconciled with Sage after a confirmation.
+    QCoro::Task<> confirmReconcile(JsonObject movement, Confirmer confirm);
+    // Moves a payment to another open document of its client: the search
+    // through `open`, a confirmation naming the document, then the request.
+    QCoro::Task<> reallocate(JsonObject movement, ReallocationOpener open, Confirmer confirm);
     // A detail is loading or shown.
     bool showingMovement() const { return m_showingMovement; }
 
@@ -220,6 +235,13 @@ private:
     // GET `path`; on a failure its message goes to the message bar and
     // nothing is returned.
     QCoro::Task<std::optional<JsonObject>> getOrSay(QString path, Query query);
+    // A refresh once the running load, if any, is over.
+    QCoro::Task<> refreshAfterRunningLoad();
+    // "/api/v1/caisse/mouvements/<id>/<operation>"; nothing, with a message,
+    // when the id is not a whole number.
+    std::optional<QString> operationPath(const JsonObject& movement, const char* operation);
+    // POSTs `body` to `path` through action().
+    QCoro::Task<> post(QString path, JsonObject body);
     // The Sage read request itself; fails with its French message.
     QCoro::Task<> readSage();
     void setDayAndPeriod(const QString& day);

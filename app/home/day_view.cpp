@@ -8,7 +8,6 @@
 #include "home/cash_home_state.h"
 #include "home/metrics_grid.h"
 #include "home/period_filter.h"
-#include "movements/movement_detail_dialog.h"
 #include "movements/movement_entry.h"
 #include "movements/movement_list.h"
 #include "ui/section_heading.h"
@@ -75,7 +74,7 @@ DayView::DayView(CashHomeState& state, QWidget* parent)
     items->insertWidget(at++, m_empty);
     items->insertWidget(at++, m_latest);
     connect(m_latest, &MovementList::movementChosen, this, [this](const JsonObject& movement) {
-        startDetached(m_state.showMovement(movement, detailDialogOver(this)));
+        startDetached(m_state.showMovement(movement, movementWindowsOver(m_state.api(), this)));
     });
 
     connect(&m_state, &CashHomeState::changed, this, &DayView::redraw);

@@ -2,7 +2,7 @@
 
 #include "common/detached.h"
 #include "home/cash_home_state.h"
-#include "movements/movement_detail_dialog.h"
+#include "movements/movement_entry.h"
 #include "movements/movement_list.h"
 #include "home/period_filter.h"
 #include "ui/section_heading.h"
@@ -54,7 +54,7 @@ JournalView::JournalView(CashHomeState& state, QWidget* parent)
             [this](const QString& kind) { m_state.journalSection().setKindFilter(kind); });
     connect(m_more, &ui::Button::clicked, this, [this] { startDetached(m_state.refresh(true)); });
     connect(m_list, &MovementList::movementChosen, this, [this](const JsonObject& movement) {
-        startDetached(m_state.showMovement(movement, detailDialogOver(this)));
+        startDetached(m_state.showMovement(movement, movementWindowsOver(m_state.api(), this)));
     });
     connect(&m_state, &CashHomeState::changed, this, &JournalView::redraw);
     redraw();

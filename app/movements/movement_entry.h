@@ -2,6 +2,7 @@
 
 #include "common/form_save.h"
 #include "movements/movement_form_state.h"
+#include "movements/movement_windows.h"
 
 #include <QString>
 
@@ -26,5 +27,14 @@ QCoro::Task<FormResult> openMovementForm(CashApi& api, QWidget* parent, QString 
 
 // openMovementForm() over `parent`, as the seam the home screen's entry takes.
 EntryOpener movementFormOver(CashApi& api, QWidget* parent);
+
+// Opens the correction form (EditMovementForm) of `movement` over `parent`,
+// like openMovementForm(); its closed-day question is asked over `parent`
+// too.
+QCoro::Task<FormResult> openEditForm(CashApi& api, QWidget* parent, JsonObject movement,
+                                     std::optional<JsonObject> doc);
+
+// The windows of a movement's detail and operations over `parent`.
+MovementWindows movementWindowsOver(CashApi& api, QWidget* parent);
 
 }  // namespace ledravine

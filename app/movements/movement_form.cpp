@@ -1,5 +1,7 @@
 #include "movements/movement_form.h"
 
+#include "movements/form_parts.h"
+
 #include "cash_api/formatting.h"
 #include "cash_api/movement_kinds.h"
 #include "common/detached.h"
@@ -17,9 +19,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
-#include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -31,16 +30,6 @@ namespace {
 
 constexpr int kWidth = 560;
 constexpr int kMaxHeight = 760;
-
-QLabel* textLine(const QString& text, const QColor& color, QWidget* parent, QFont::Weight weight = QFont::Normal)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setFont(ui::bodyFont(15, weight));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
 
 // One result of the client search: a compact line that chooses the client
 // when pressed (mouse, Enter or Space).
@@ -102,21 +91,12 @@ void MovementForm::build()
     QVBoxLayout* body = bodyLayout();
     const MovementFormState& state = *m_state;
 
-    m_documentBox = new QWidget;
-    m_documentBox->setObjectName(QStringLiteral("documentBox"));
-    m_documentBox->setAttribute(Qt::WA_StyledBackground);
-    m_documentBox->setStyleSheet(
-        QStringLiteral("#documentBox { background: %1; border-radius: 12px; }").arg(ui::colors::tintBlue.name()));
-    auto* documentColumn = new QVBoxLayout(m_documentBox);
-    documentColumn->setContentsMargins(14, 12, 14, 12);
-    documentColumn->setSpacing(4);
-    m_documentLine = textLine(QString(), ui::colors::navy, m_documentBox, QFont::DemiBold);
-    m_balanceLine = textLine(QString(), ui::colors::navy, m_documentBox);
-    documentColumn->addWidget(m_documentLine);
-    documentColumn->addWidget(m_balanceLine);
+    m_documentLine = formTextLine(QString(), ui::colors::navy, nullptr, QFont::DemiBold);
+    m_balanceLine = formTextLine(QString(), ui::colors::navy);
+    m_documentBox = formTintedBox(QStringLiteral("documentBox"), ui::colors::tintBlue, {m_documentLine, m_balanceLine});
     body->addWidget(m_documentBox);
 
-    m_notice = textLine(state.estimateNotice(), ui::colors::muted, nullptr);
+    m_notice = formTextLine(state.estimateNotice(), ui::colors::muted, nullptr);
     m_notice->setObjectName(QStringLiteral("estimateNotice"));
     body->addWidget(m_notice);
 
@@ -125,7 +105,7 @@ void MovementForm::build()
     auto* account = new QVBoxLayout(m_accountBlock);
     account->setContentsMargins(0, 0, 0, 0);
     account->setSpacing(8);
-    account->addWidget(textLine(QStringLiteral("Compte client Sage"), ui::colors::navy, m_accountBlock, QFont::Bold));
+    account->addWidget(formTextLine(QStringLiteral("Compte client Sage"), ui::colors::navy, m_accountBlock, QFont::Bold));
     m_clientSearch = new ui::TextField(state.clientSearchLabel(), 1, m_accountBlock);
     m_clientSearch->setObjectName(QStringLiteral("clientSearch"));
     ui::IconButton* search = m_clientSearch->addTrailingButton(ui::icons::search, QStringLiteral("Rechercher"));
@@ -158,7 +138,7 @@ void MovementForm::build()
     body->addWidget(m_amount);
     connect(m_amount, &ui::TextField::textChanged, m_state.get(), &MovementFormState::setAmountField);
 
-    m_settleLine = textLine(state.settleLine(), ui::colors::navy, nullptr, QFont::DemiBold);
+    m_settleLine = formTextLine(state.settleLine(), ui::colors::navy, nullptr, QFont::DemiBold);
     m_settleLine->setObjectName(QStringLiteral("settleLine"));
     body->addWidget(m_settleLine);
 
@@ -192,7 +172,7 @@ void MovementForm::build()
                         &MovementFormState::setReferenceField);
     m_note = field(QStringLiteral("Note"), QStringLiteral("note"), 3, &MovementFormState::setNoteField);
 
-    m_error = textLine(QString(), ui::colors::error, nullptr);
+    m_error = formTextLine(QString(), ui::colors::error, nullptr);
     m_error->setObjectName(QStringLiteral("error"));
     body->addWidget(m_error);
     body->addStretch(1);
@@ -219,51 +199,26 @@ void MovementForm::build()
 void MovementForm::sync()
 {
     const MovementFormState& state = *m_state;
-    const auto syncText = [](ui::TextField* field, const QString& text) {
-        if (field->text() != text)
-            field->setText(text);
-    };
-
     m_clientSearch->setLabel(state.clientSearchLabel());
-    syncText(m_clientSearch, state.clientSearchField());
+    syncFieldText(m_clientSearch, state.clientSearchField());
     if (m_shownClients != state.clients())
         showClients();
 
     m_mode->setValue(state.mode());
     m_amount->setVisible(!state.settlesBalance());
-    syncText(m_amount, state.amountField());
+    syncFieldText(m_amount, state.amountField());
     m_settleLine->setVisible(state.settlesBalance());
     m_method->setCurrentValue(state.method());
     m_date->setText(state.dateButtonText());
     m_date->setAccessibleName(state.dateButtonText());
-    syncText(m_label, state.labelField());
-    syncText(m_category, state.categoryField());
-    syncText(m_payee, state.payeeField());
-    syncText(m_reference, state.referenceField());
-    syncText(m_note, state.noteField());
+    syncFieldText(m_label, state.labelField());
+    syncFieldText(m_category, state.categoryField());
+    syncFieldText(m_payee, state.payeeField());
+    syncFieldText(m_reference, state.referenceField());
+    syncFieldText(m_note, state.noteField());
 
-    const bool newError = m_error->text() != state.error() && !state.error().isEmpty();
-    m_error->setText(state.error());
-    m_error->setVisible(!state.error().isEmpty());
-    if (newError) {
-        // The error line sits at the end of the body: bring it into view once
-        // the body has been laid out again with it.
-        QTimer::singleShot(0, this, [this] {
-            if (auto* scroll = findChild<QScrollArea*>())
-                scroll->ensureWidgetVisible(m_error);
-        });
-    }
-
-    // The focus is put in safety before the save button is disabled, and
-    // given back once it is enabled again.
-    if (state.saving())
-        m_busyFocus->setBusy(true);
-    m_save->setText(state.saveButtonText());
-    m_save->setAccessibleName(state.saveButtonText());
-    m_save->setEnabled(!state.saving());
-    m_save->setBusy(state.saving());
-    if (!state.saving())
-        m_busyFocus->setBusy(false);
+    syncErrorLine(m_error, state.error(), this);
+    syncSaveButton(m_save, *m_busyFocus, state.saving(), state.saveButtonText());
 }
 
 void MovementForm::showClients()

@@ -32,6 +32,35 @@ QCoro::Task<> postMovement(CashApi& api, JsonObject body)
 
 }  // namespace
 
+QList<std::pair<QString, QString>> paymentModes(const std::optional<JsonObject>& doc)
+{
+    if (!doc)
+        return {};
+    QList<std::pair<QString, QString>> choices{{QStringLiteral("Partiel"), kPartial}};
+    if (documentOf(doc).amountSource() == QLatin1String("sage_entete"))
+        choices.append({QStringLiteral("Complet"), kSettle});
+    return choices;
+}
+
+QDate firstBookingDay() { return QDate(2000, 1, 1); }
+
+QCoro::Task<std::optional<QString>> chooseBookingDay(DateChooser chooser, QString current, QDate last)
+{
+    QDate initial = QDate::fromString(current, Qt::ISODate);
+    if (!initial.isValid())
+        initial = last;
+    std::optional<QDate> chosen;
+    try {
+        chosen = co_await chooser(initial, firstBookingDay(), last);
+    } catch (...) {
+        // A picker that fails is a picker that was cancelled.
+        co_return std::nullopt;
+    }
+    if (!chosen || !chosen->isValid() || *chosen < firstBookingDay() || *chosen > last)
+        co_return std::nullopt;
+    co_return chosen->toString(Qt::ISODate);
+}
+
 QString newRequestId()
 {
     using namespace std::chrono;
@@ -41,9 +70,14 @@ QString newRequestId()
     return QString::number(micros) + QLatin1Char('-') + QString::number(draw);
 }
 
+QString editableAmount(const Json& cents)
+{
+    return money(cents).remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
 QString prefillAmount(const JsonObject& doc)
 {
-    return money(DocumentRecord(doc).remainingCents()).remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.'));
+    return editableAmount(DocumentRecord(doc).remainingCents());
 }
 
 MovementFormState::MovementFormState(CashApi& api, QString kind, std::optional<JsonObject> doc, Clock now,
@@ -98,12 +132,7 @@ void MovementFormState::chooseClient(int index)
 
 QList<std::pair<QString, QString>> MovementFormState::modes() const
 {
-    if (!m_doc)
-        return {};
-    QList<std::pair<QString, QString>> choices{{QStringLiteral("Partiel"), kPartial}};
-    if (documentOf(m_doc).amountSource() == QLatin1String("sage_entete"))
-        choices.append({QStringLiteral("Complet"), kSettle});
-    return choices;
+    return paymentModes(m_doc);
 }
 
 QString MovementFormState::title() const { return kindLabel(m_kind); }
@@ -163,8 +192,6 @@ QString MovementFormState::clientLine(const JsonObject& client)
     return record.code() + QStringLiteral(" • ") + record.name();
 }
 
-QDate MovementFormState::firstDay() { return QDate(2000, 1, 1); }
-
 QDate MovementFormState::lastDay() const { return m_now().date(); }
 
 QString MovementFormState::todayText() const { return today(m_now()); }
@@ -218,20 +245,9 @@ QCoro::Task<> MovementFormState::searchClient()
 QCoro::Task<> MovementFormState::chooseDate(DateChooser chooser)
 {
     QPointer<MovementFormState> self(this);
-    QDate initial = QDate::fromString(m_operationDay, Qt::ISODate);
-    const QDate last = lastDay();
-    if (!initial.isValid())
-        initial = last;
-    std::optional<QDate> chosen;
-    try {
-        chosen = co_await chooser(initial, firstDay(), last);
-    } catch (...) {
-        // A picker that fails is a picker that was cancelled.
-        co_return;
-    }
-    if (!self || m_closed || !chosen || !chosen->isValid() || *chosen < firstDay() || *chosen > last)
-        co_return;
-    setText(m_operationDay, chosen->toString(Qt::ISODate));
+    const auto chosen = co_await chooseBookingDay(std::move(chooser), m_operationDay, lastDay());
+    if (self && !m_closed && chosen)
+        setText(m_operationDay, *chosen);
 }
 
 QCoro::Task<> MovementFormState::save()

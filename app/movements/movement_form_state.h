@@ -31,6 +31,24 @@ QString newRequestId();
 // absent).
 QString prefillAmount(const JsonObject& doc);
 
+// An amount in cents as an amount field holds it: money() without blanks and
+// with a decimal point (1 250 000 cents: "12500.00").
+QString editableAmount(const Json& cents);
+
+// The choices of a payment's segmented mode control as (label, value):
+// "Partiel" always, "Complet" only when `doc`'s amount comes from the Sage
+// header. Empty without a document.
+QList<std::pair<QString, QString>> paymentModes(const std::optional<JsonObject>& doc);
+
+// The first day a movement may be booked on: 2000-01-01.
+QDate firstBookingDay();
+
+// Asks `chooser` for a booking day between firstBookingDay() and `last`,
+// starting on `current` (or `last` when it does not read as a day). The day
+// chosen as YYYY-MM-DD; nothing for a cancel, a failed picker or a day
+// outside the bounds.
+QCoro::Task<std::optional<QString>> chooseBookingDay(DateChooser chooser, QString current, QDate last);
+
 // What entering a movement is handed: opens the new movement form for `kind`
 // (tied to the Sage document `doc` when given) and completes when it has
 // closed, with how it ended.
@@ -124,8 +142,7 @@ public:
     // One result line of the client search: code, " • ", name.
     static QString clientLine(const JsonObject& client);
 
-    // The first and last day the date picker may offer: 2000-01-01 and today.
-    static QDate firstDay();
+    // The last day the date picker may offer: today.
     QDate lastDay() const;
 
     // The body of the save request, with every key, in the order of the
@@ -137,7 +154,7 @@ public:
     // Never fails; changes nothing once the state has been closed or deleted.
     QCoro::Task<> searchClient();
 
-    // Asks `chooser` for a day (bounds firstDay()..lastDay(), starting on the
+    // Asks `chooser` for a day (bounds firstBookingDay()..lastDay(), starting on the
     // current day, or today when it does not read) and books the movement on
     // it. A cancel, or a day outside the bounds, changes nothing.
     QCoro::Task<> chooseDate(DateChooser chooser);

@@ -47,7 +47,7 @@ struct FakeDocumentWindows
                 co_return answer;
             },
             movementWindows.entryOpener(),
-            movementWindows.detailOpener(),
+            movementWindows.movementWindows(),
         };
     }
 };

@@ -4,6 +4,7 @@
 #include "common/form_save.h"
 #include "movements/movement_detail.h"
 #include "movements/movement_form_state.h"
+#include "movements/movement_windows.h"
 
 #include <QList>
 #include <QStringList>
@@ -22,12 +23,23 @@ public:
     // Buttons pressed while the detail is open, before it closes.
     QList<DetailAction> pressWhileOpen;
     FormResult entryResult;
+    FormResult editResult;
+    // Answers of the yes-or-no questions, in order; no once they run out.
+    QList<bool> confirmAnswers;
+    std::optional<QString> reasonAnswer;
+    // Runs on the reallocation search while its dialog would be open; its
+    // answer is the document chosen.
+    std::function<QCoro::Task<std::optional<QString>>(ReallocationSearch&)> onReallocation;
 
     // What was asked.
     QList<QList<QDate>> dayPickers;
     QList<QList<QDate>> rangePickers;
     QList<MovementDetail> details;
     QStringList entries;
+    QList<std::pair<JsonObject, std::optional<JsonObject>>> edits;
+    QList<Confirmation> confirmations;
+    QList<TextRequest> reasons;
+    int reallocations = 0;
 
     DateChooser dayChooser()
     {
@@ -54,6 +66,35 @@ public:
             for (const DetailAction pressed : pressWhileOpen)
                 stayOpen(pressed);
             co_return closeWith;
+        };
+    }
+
+    MovementWindows movementWindows()
+    {
+        return MovementWindows{
+            detailOpener(),
+            [this](JsonObject movement, std::optional<JsonObject> doc) -> QCoro::Task<FormResult> {
+                edits.append({std::move(movement), std::move(doc)});
+                const FormResult result = editResult;
+                co_return result;
+            },
+            [this](const Confirmation& question) -> QCoro::Task<bool> {
+                confirmations.append(question);
+                const bool yes = !confirmAnswers.isEmpty() && confirmAnswers.takeFirst();
+                co_return yes;
+            },
+            [this](const TextRequest& request) -> QCoro::Task<std::optional<QString>> {
+                reasons.append(request);
+                const std::optional<QString> answer = reasonAnswer;
+                co_return answer;
+            },
+            [this](ReallocationSearch& search) -> QCoro::Task<std::optional<QString>> {
+                ++reallocations;
+                if (!onReallocation)
+                    co_return std::nullopt;
+                const auto run = onReallocation;
+                co_return co_await run(search);
+            },
         };
     }
 

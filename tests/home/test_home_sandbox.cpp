@@ -5,6 +5,7 @@
 #include "home/day_view.h"
 #include "movements/journal_view.h"
 #include "movements/movement_detail_dialog.h"
+#include "movements/movement_entry.h"
 #include "movements/movement_list.h"
 #include "movements/movement_list_model.h"
 #include "sandbox_process.h"
@@ -112,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(integerAt(home.dayView()->latest()->model()->record(0), "id"), id);
 
         // Its detail opens with the histories the server keeps (none yet).
-        auto showing = home.state().showMovement(list->model()->record(row), detailDialogOver(&home));
+        auto showing = home.state().showMovement(list->model()->record(row), movementWindowsOver(home.state().api(), &home));
         QTRY_VERIFY_WITH_TIMEOUT(openDetail() != nullptr, 30'000);
         MovementDetailDialog* dialog = openDetail();
         QCOMPARE(dialog->title(), QStringLiteral("Versement N° %1").arg(id));

@@ -371,7 +371,7 @@ private Q_SLOTS:
                        {"author":"b","created_at":"t3","reason":"r2","old_values":{"amount_cents":90},"new_values":{"amount_cents":80}}]})");
         });
         home.open();
-        testsupport::waitFor(home.state().showMovement(Json::parse(movement.toStdString()), home.windows().detailOpener()));
+        testsupport::waitFor(home.state().showMovement(Json::parse(movement.toStdString()), home.windows().movementWindows()));
         QCOMPARE(home.sent(), requests);
         if (requests.size() == 2)
             QVERIFY2(correctionsAskedAt - allocationsAskedAt >= 200,
@@ -388,35 +388,53 @@ private Q_SLOTS:
         QVERIFY(home.messages().isEmpty());
     }
 
-    void detailButtonsReportWhatIsNotBuilt_data()
+    // The prints are not built yet; every other button closing the detail
+    // starts its own operation, which asks the user before sending anything.
+    void detailButtonsStartTheirOperation_data()
     {
         QTest::addColumn<QList<DetailAction>>("pressed");
         QTest::addColumn<DetailAction>("closedWith");
         QTest::addColumn<int>("messages");
-        QTest::newRow("closed") << QList<DetailAction>{} << DetailAction::Close << 0;
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("closed") << QList<DetailAction>{} << DetailAction::Close << 0 << "";
         QTest::newRow("PDF and Excel, then closed") << QList<DetailAction>{DetailAction::Pdf, DetailAction::Excel}
-                                                    << DetailAction::Close << 2;
-        QTest::newRow("Modifier") << QList<DetailAction>{} << DetailAction::Edit << 1;
-        QTest::newRow("Rapprocher Sage") << QList<DetailAction>{} << DetailAction::Reconcile << 1;
-        QTest::newRow("Réaffecter") << QList<DetailAction>{} << DetailAction::Reallocate << 1;
-        QTest::newRow("Annuler") << QList<DetailAction>{} << DetailAction::Reverse << 1;
+                                                    << DetailAction::Close << 2 << "";
+        QTest::newRow("Modifier") << QList<DetailAction>{} << DetailAction::Edit << 0 << "correction form";
+        QTest::newRow("Rapprocher Sage") << QList<DetailAction>{} << DetailAction::Reconcile << 0
+                                         << "Rapprocher avec Sage ?";
+        QTest::newRow("Réaffecter") << QList<DetailAction>{} << DetailAction::Reallocate << 0 << "reallocation search";
+        QTest::newRow("Annuler") << QList<DetailAction>{} << DetailAction::Reverse << 0 << "Annuler le mouvement";
     }
 
-    void detailButtonsReportWhatIsNotBuilt()
+    void detailButtonsStartTheirOperation()
     {
         QFETCH(QList<DetailAction>, pressed);
         QFETCH(DetailAction, closedWith);
         QFETCH(int, messages);
+        QFETCH(QString, asked);
         HomeFixture home;
         home.open({.owner = true});
         home.windows().pressWhileOpen = pressed;
         home.windows().closeWith = closedWith;
-        testsupport::waitFor(home.state().showMovement(JsonObject{{"id", 5}, {"kind", "depense"}}, home.windows().detailOpener()));
+        testsupport::waitFor(home.state().showMovement(JsonObject{{"id", 5}, {"kind", "versement"}},
+                                                       home.windows().movementWindows()));
         QTRY_COMPARE(home.messages().size(), messages);
         for (const auto& message : home.messages())
             QCOMPARE(message, unavailable);
-        // Nothing was done, so nothing is reloaded.
-        QCOMPARE(home.server().requests().size(), 0);
+        QStringList shown;
+        if (!home.windows().edits.isEmpty())
+            shown << QStringLiteral("correction form");
+        for (const Confirmation& question : home.windows().confirmations)
+            shown << question.title;
+        for (const TextRequest& request : home.windows().reasons)
+            shown << request.title;
+        if (home.windows().reallocations > 0)
+            shown << QStringLiteral("reallocation search");
+        QCOMPARE(shown.join(QStringLiteral(", ")), asked);
+        // Every question was declined: nothing is sent, nothing reloaded
+        // (the payment's histories aside).
+        for (const auto& request : home.server().requests())
+            QCOMPARE(request.method, QByteArray("GET"));
     }
 
     // A double click on a card asks for the detail twice: one detail only,
@@ -430,15 +448,15 @@ private Q_SLOTS:
         home.open();
         auto& state = home.state();
         const JsonObject payment{{"id", 42}, {"kind", "versement"}};
-        auto first = state.showMovement(payment, home.windows().detailOpener());
+        auto first = state.showMovement(payment, home.windows().movementWindows());
         QVERIFY(state.showingMovement());
-        testsupport::waitFor(state.showMovement(payment, home.windows().detailOpener()));
+        testsupport::waitFor(state.showMovement(payment, home.windows().movementWindows()));
         testsupport::waitFor(std::move(first));
         QCOMPARE(home.windows().details.size(), 1);
         QCOMPARE(home.server().requests().size(), 2);
         QVERIFY(!state.showingMovement());
         // Once closed, the next press opens it again.
-        testsupport::waitFor(state.showMovement(payment, home.windows().detailOpener()));
+        testsupport::waitFor(state.showMovement(payment, home.windows().movementWindows()));
         QCOMPARE(home.windows().details.size(), 2);
     }
 

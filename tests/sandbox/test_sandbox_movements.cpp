@@ -9,7 +9,11 @@
 #include <QTest>
 
 #include <functional>
+#include <future>
+#include <latch>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace ledravine;
 
@@ -23,6 +27,50 @@ std::string day(int offset = 0)
 bool startsWith(const std::string& text, const QString& start)
 {
     return QString::fromStdString(text).startsWith(start);
+}
+
+// Cents as a cashier types them: units, a decimal comma, two decimals.
+std::string typedAmount(std::int64_t cents)
+{
+    const std::int64_t rest = cents % 100;
+    return std::to_string(cents / 100) + (rest < 10 ? ",0" : ",") + std::to_string(rest);
+}
+
+std::string movementPath(const Json& movement, const std::string& verb)
+{
+    return "/api/v1/caisse/mouvements/" + std::to_string(movement["id"].get<std::int64_t>()) + "/" + verb;
+}
+
+// The correction form's body for `movement` left as it is, with a valid reason:
+// every key, as the application sends it.
+Json correction(const Json& movement)
+{
+    return Json{{"revision", movement["revision"]},
+                {"mode", "partiel"},
+                {"amount", typedAmount(movement["amount_cents"].get<std::int64_t>())},
+                {"method", movement["method"]},
+                {"operation_day", movement["operation_day"]},
+                {"label", movement["label"]},
+                {"note", movement["note"]},
+                {"external_ref", movement["external_ref"]},
+                {"reason", "Erreur de saisie"}};
+}
+
+// The body the application sends with `verb`; a correction brings the amount to
+// 25,00 on `day`, a reallocation moves the payment to `target`.
+Json operationBody(const QString& verb, const Json& movement, const std::string& day, const Json& target)
+{
+    if (verb == QLatin1String("modifier")) {
+        Json body = correction(movement);
+        body["amount"] = "25,00";
+        body["operation_day"] = day;
+        return body;
+    }
+    if (verb == QLatin1String("annuler"))
+        return Json{{"reason", "Erreur de caisse"}};
+    if (verb == QLatin1String("affecter"))
+        return Json{{"doc_key", target["doc_key"]}};
+    return Json::object();
 }
 
 }  // namespace
@@ -45,6 +93,15 @@ private Q_SLOTS:
     void correctionHistory();
     void reallocation_data();
     void reallocation();
+    void refusedByState_data();
+    void refusedByState();
+    void correctionAgainstDocument_data();
+    void correctionAgainstDocument();
+    void correctionKeepsOldAndNewValues();
+    void concurrentCorrectionsApplyOnce();
+    void reallocationBetweenDocuments();
+    void closedDayOperations_data();
+    void closedDayOperations();
     void closedDay();
 
 private:
@@ -54,7 +111,10 @@ private:
     // The first open document that `accept` takes, from the whole list.
     Json openDocument(const std::function<bool(const Json&)>& accept);
     Json document(const Json& docKey);
+    // Two open documents of one client, each with at least `cents` left to pay.
+    std::pair<Json, Json> documentPair(std::int64_t cents);
     std::int64_t balance(const std::string& day);
+    Json closingOf(const std::string& day);
     // Records the body as `who`; the movement, or null when refused.
     Json record(SandboxClient& who, const Json& body);
 
@@ -116,9 +176,31 @@ Json TestSandboxMovements::document(const Json& docKey)
     return m_editor->get("/api/v1/caisse/document", {{"key", docKey.get<std::string>()}}).body["item"];
 }
 
+std::pair<Json, Json> TestSandboxMovements::documentPair(std::int64_t cents)
+{
+    const Json open =
+        m_editor->get("/api/v1/caisse/documents", {{"status", "non_soldee"}, {"limit", "1000"}}).body["items"];
+    const auto enough = [cents](const Json& d) { return d["remaining_cents"].get<std::int64_t>() >= cents; };
+    for (const auto& first : open) {
+        if (!enough(first))
+            continue;
+        for (const auto& second : open) {
+            if (enough(second) && first["client_code"] == second["client_code"]
+                && first["doc_key"] != second["doc_key"])
+                return {first, second};
+        }
+    }
+    return {nullptr, nullptr};
+}
+
 std::int64_t TestSandboxMovements::balance(const std::string& when)
 {
     return m_editor->get("/api/v1/caisse/summary", {{"day", when}}).body["balance_cents"].get<std::int64_t>();
+}
+
+Json TestSandboxMovements::closingOf(const std::string& when)
+{
+    return m_editor->get("/api/v1/caisse/summary", {{"day", when}}).body["closing"];
 }
 
 Json TestSandboxMovements::record(SandboxClient& who, const Json& body)
@@ -342,19 +424,16 @@ void TestSandboxMovements::reconcile()
     const Json unlinked = record(*m_cashier, onAccount);
     const Json expense = record(*m_cashier, movement("depense", "10"));
     QVERIFY(paid.is_object() && unlinked.is_object() && expense.is_object());
-    const auto pathOf = [](const Json& m, const std::string& verb) {
-        return "/api/v1/caisse/mouvements/" + std::to_string(m["id"].get<std::int64_t>()) + "/" + verb;
-    };
 
-    const auto noDocument = m_cashier->post(pathOf(unlinked, "rapprocher"), Json::object());
+    const auto noDocument = m_cashier->post(movementPath(unlinked, "rapprocher"), Json::object());
     QCOMPARE(noDocument.status, 409);
     QCOMPARE(noDocument.detail(), std::string("Ce versement n’est lié à aucune pièce Sage : rien à rapprocher."));
-    const auto notPayment = m_cashier->post(pathOf(expense, "rapprocher"), Json::object());
+    const auto notPayment = m_cashier->post(movementPath(expense, "rapprocher"), Json::object());
     QCOMPARE(notPayment.status, 409);
     QCOMPARE(notPayment.detail(), std::string("Seul un versement client se rapproche avec Sage."));
 
     const Json before = document(doc["doc_key"]);
-    const auto done = m_cashier->post(pathOf(paid, "rapprocher"), Json::object());
+    const auto done = m_cashier->post(movementPath(paid, "rapprocher"), Json::object());
     QCOMPARE(done.status, 200);
     QCOMPARE(done.body["item"]["reconciled"], Json(true));
     const Json after = document(doc["doc_key"]);
@@ -366,7 +445,7 @@ void TestSandboxMovements::reconcile()
          {std::pair{"rapprocher", "Ce versement est déjà rapproché avec Sage."},
           std::pair{"annuler", "Un versement rapproché avec Sage ne peut plus être annulé."},
           std::pair{"affecter", "Un versement rapproché avec Sage ne peut plus être réaffecté."}}) {
-        const auto refused = m_editor->post(pathOf(paid, verb), Json{{"reason", "essai"}, {"doc_key", "x"}});
+        const auto refused = m_editor->post(movementPath(paid, verb), Json{{"reason", "essai"}, {"doc_key", "x"}});
         QCOMPARE(refused.status, 409);
         QCOMPARE(refused.detail(), std::string(detail));
     }
@@ -396,6 +475,14 @@ void TestSandboxMovements::correctionRules_data()
     QTest::newRow("reason of three letters")
         << "caisse1"
         << "versement" << 0 << "  abc  "
+        << "20" << 422 << "Indiquez un motif de correction d’au moins 4 caractères.";
+    QTest::newRow("three accented letters, six bytes")
+        << "caisse1"
+        << "versement" << 0 << "éèà"
+        << "20" << 422 << "Indiquez un motif de correction d’au moins 4 caractères.";
+    QTest::newRow("three letters between line breaks and tabs")
+        << "caisse1"
+        << "versement" << 0 << "\n\tabc\r\n"
         << "20" << 422 << "Indiquez un motif de correction d’au moins 4 caractères.";
     QTest::newRow("unreadable amount") << "caisse1"
                                        << "versement" << 0 << "Erreur de frappe"
@@ -521,9 +608,7 @@ void TestSandboxMovements::reallocation()
     });
     QVERIFY(doc.is_object());
     const std::int64_t amount = doc["remaining_cents"].get<std::int64_t>() + extraCents;
-    Json body =
-        movement("versement",
-                 std::to_string(amount / 100) + "," + std::to_string(amount % 100 / 10) + std::to_string(amount % 10));
+    Json body = movement("versement", typedAmount(amount));
     body["client_code"] = doc["client_code"];
     const Json paid = record(*m_cashier, body);
     QVERIFY(paid.is_object());
@@ -559,6 +644,304 @@ void TestSandboxMovements::reallocation()
     const auto same = m_cashier->post(base + "/affecter", Json{{"doc_key", targetKey}});
     QCOMPARE(same.status, 409);
     QCOMPARE(same.detail(), std::string("Le versement est déjà lié à cette pièce."));
+}
+
+void TestSandboxMovements::refusedByState_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<QString>("detail");
+
+    QTest::newRow("correction of a cancelled payment")
+        << "cancelled" << "modifier" << "Un mouvement annulé ne peut plus être corrigé.";
+    QTest::newRow("correction of a reconciled payment")
+        << "reconciled" << "modifier" << "Un versement rapproché avec Sage ne peut plus être corrigé.";
+    QTest::newRow("reconciliation of a cancelled payment")
+        << "cancelled" << "rapprocher" << "Un mouvement annulé ne se rapproche pas.";
+    QTest::newRow("reallocation of a cancelled payment")
+        << "cancelled" << "affecter" << "Un mouvement annulé ne peut pas être réaffecté.";
+    QTest::newRow("reallocation of an expense")
+        << "expense" << "affecter" << "Seul un versement client peut être réaffecté.";
+}
+
+void TestSandboxMovements::refusedByState()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, verb);
+    QFETCH(QString, detail);
+
+    // The request itself is valid and sent with the correction right: only the
+    // movement's state may refuse it.
+    const auto [doc, other] = documentPair(100000);
+    QVERIFY(doc.is_object());
+    const Json recorded =
+        record(*m_cashier, state == QLatin1String("expense") ? movement("depense", "10") : payment(doc, "10"));
+    QVERIFY(recorded.is_object());
+    if (state == QLatin1String("cancelled"))
+        QCOMPARE(m_cashier->post(movementPath(recorded, "annuler"), Json{{"reason", "Saisi deux fois"}}).status, 200);
+    if (state == QLatin1String("reconciled"))
+        QCOMPARE(m_cashier->post(movementPath(recorded, "rapprocher"), Json::object()).status, 200);
+
+    const auto reply = m_editor->post(movementPath(recorded, verb.toStdString()),
+                                      operationBody(verb, recorded, day(), other));
+    QCOMPARE(reply.status, 409);
+    QCOMPARE(QString::fromStdString(reply.detail()), detail);
+    QCOMPARE(m_editor->get(movementPath(recorded, "modifications")).body["items"], Json::array());
+    QCOMPARE(m_editor->get(movementPath(recorded, "affectations")).body["items"], Json::array());
+}
+
+void TestSandboxMovements::correctionAgainstDocument_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<qint64>("overBalanceCents");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("detail");
+
+    QTest::newRow("whole balance, other live payments counted") << "header" << "solde" << qint64(0) << 200 << "";
+    QTest::newRow("typed amount equal to the balance") << "header" << "partiel" << qint64(0) << 200 << "";
+    QTest::newRow("typed amount one cent over the balance")
+        << "header"
+        << "partiel" << qint64(1) << 409 << "Le montant dépasse le reste à payer de la pièce (";
+    QTest::newRow("whole balance of an estimate")
+        << "estimate"
+        << "solde" << qint64(0) << 422
+        << "Le solde ne se calcule que sur le net à payer de l’en-tête Sage : saisissez le montant.";
+    QTest::newRow("whole balance of a payment on a client account")
+        << "account"
+        << "solde" << qint64(0) << 422 << "Le mode « solde » demande une pièce Sage.";
+}
+
+void TestSandboxMovements::correctionAgainstDocument()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, mode);
+    QFETCH(qint64, overBalanceCents);
+    QFETCH(int, status);
+    QFETCH(QString, detail);
+
+    const std::string source = link == QLatin1String("estimate") ? "lignes_ttc" : "sage_entete";
+    const Json doc = openDocument([&](const Json& d) {
+        return d["amount_source"] == source && d["remaining_cents"].get<std::int64_t>() >= 100000;
+    });
+    QVERIFY(doc.is_object());
+    Json body = payment(doc, "10");
+    if (link == QLatin1String("account"))
+        body["doc_key"] = "";
+    const Json paid = record(*m_cashier, body);
+    QVERIFY(paid.is_object());
+
+    // Beside the payment corrected, the document holds a reconciled payment,
+    // which still counts, and a cancelled one, which does not.
+    const std::int64_t available = doc["remaining_cents"].get<std::int64_t>() - 2000;
+    if (link == QLatin1String("header")) {
+        const Json reconciled = record(*m_cashier, payment(doc, "20"));
+        const Json cancelled = record(*m_cashier, payment(doc, "30"));
+        QVERIFY(reconciled.is_object() && cancelled.is_object());
+        QCOMPARE(m_cashier->post(movementPath(reconciled, "rapprocher"), Json::object()).status, 200);
+        QCOMPARE(m_cashier->post(movementPath(cancelled, "annuler"), Json{{"reason", "Doublon"}}).status, 200);
+    }
+
+    Json change = correction(paid);
+    change["mode"] = mode.toStdString();
+    change["amount"] = mode == QLatin1String("solde") ? Json(nullptr) : Json(typedAmount(available + overBalanceCents));
+    const auto reply = m_editor->post(movementPath(paid, "modifier"), change);
+    QCOMPARE(reply.status, status);
+    QVERIFY2(startsWith(reply.detail(), detail), reply.detail().c_str());
+    const Json history = m_editor->get(movementPath(paid, "modifications")).body["items"];
+    if (status != 200) {
+        QCOMPARE(history, Json::array());
+        return;
+    }
+    QCOMPARE(reply.body["item"]["amount_cents"].get<std::int64_t>(), available);
+    QCOMPARE(history.size(), std::size_t{1});
+    QCOMPARE(history[0]["new_values"]["amount_cents"].get<std::int64_t>(), available);
+    QCOMPARE(history[0]["new_values"]["mode"], Json(mode.toStdString()));
+    const Json after = document(doc["doc_key"]);
+    QCOMPARE(after["remaining_cents"], Json(0));
+    QCOMPARE(after["status"], Json("soldee"));
+}
+
+void TestSandboxMovements::correctionKeepsOldAndNewValues()
+{
+    Json body = movement("versement", "10");
+    body["client_code"] = "COMPTOIR";
+    body["operation_day"] = day(-1);
+    body["note"] = "Premier passage";
+    body["external_ref"] = "REC-1";
+    const Json paid = record(*m_cashier, body);
+    QVERIFY(paid.is_object());
+    const std::int64_t before = balance(day(-1));
+
+    Json change = correction(paid);
+    change["amount"] = " 12,50 ";
+    change["method"] = "carte";
+    change["operation_day"] = day();
+    change["label"] = "  Règlement corrigé ";
+    change["note"] = "Vu avec le client";
+    change["external_ref"] = "REC-2";
+    change["reason"] = "\n Ticket mal lu \t";
+    const auto reply = m_editor->post(movementPath(paid, "modifier"), change);
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.body["item"]["revision"], Json(1));
+    QCOMPARE(balance(day(-1)), before - 1000);
+
+    const auto history = m_cashier->get(movementPath(paid, "modifications"));
+    QCOMPARE(history.status, 200);
+    QCOMPARE(history.body["items"].size(), std::size_t{1});
+    const Json& line = history.body["items"][0];
+    QCOMPARE(line["author"], Json("caisse1"));
+    QCOMPARE(line["reason"], Json("Ticket mal lu"));
+    QVERIFY(line["created_at"].is_string());
+    QVERIFY(QDateTime::fromString(QString::fromStdString(line["created_at"].get<std::string>()), Qt::ISODateWithMs)
+                .isValid());
+    const Json oldValues{{"amount_cents", 1000}, {"mode", "partiel"},  {"method", "especes"},
+                         {"operation_day", day(-1)}, {"label", "Essai"}, {"note", "Premier passage"},
+                         {"external_ref", "REC-1"}};
+    const Json newValues{{"amount_cents", 1250}, {"mode", "partiel"}, {"method", "carte"},
+                         {"operation_day", day()}, {"label", "Règlement corrigé"}, {"note", "Vu avec le client"},
+                         {"external_ref", "REC-2"}};
+    for (const auto& [key, value] : oldValues.items())
+        QCOMPARE(line["old_values"][key], value);
+    for (const auto& [key, value] : newValues.items())
+        QCOMPARE(line["new_values"][key], value);
+}
+
+void TestSandboxMovements::concurrentCorrectionsApplyOnce()
+{
+    Json body = movement("versement", "10");
+    body["client_code"] = "COMPTOIR";
+    const Json paid = record(*m_cashier, body);
+    QVERIFY(paid.is_object());
+
+    // Four forms opened on the same revision are saved at the same moment, each
+    // on its own connection.
+    constexpr int writers = 4;
+    std::latch ready(writers);
+    std::vector<std::future<SandboxReply>> replies;
+    for (int i = 0; i < writers; ++i) {
+        Json change = correction(paid);
+        change["amount"] = std::to_string(20 + i);
+        replies.push_back(std::async(std::launch::async, [&, change] {
+            SandboxClient writer(m_sandbox->baseUrl());
+            writer.setToken(m_editor->token());
+            ready.arrive_and_wait();
+            return writer.post(movementPath(paid, "modifier"), change);
+        }));
+    }
+    int applied = 0;
+    for (auto& pending : replies) {
+        const SandboxReply reply = pending.get();
+        if (reply.status == 200) {
+            ++applied;
+            continue;
+        }
+        QCOMPARE(reply.status, 409);
+        QCOMPARE(reply.detail(), std::string("Ce versement a été modifié entre-temps (révision 1). Rouvrez-le pour "
+                                             "partir de sa version actuelle."));
+    }
+    QCOMPARE(applied, 1);
+    QCOMPARE(m_editor->get(movementPath(paid, "modifications")).body["items"].size(), std::size_t{1});
+}
+
+void TestSandboxMovements::reallocationBetweenDocuments()
+{
+    const auto [from, to] = documentPair(100000);
+    QVERIFY(from.is_object());
+    const Json paid = record(*m_cashier, payment(from, "10"));
+    QVERIFY(paid.is_object());
+    const std::int64_t cash = balance(day());
+    const std::int64_t fromRemaining = document(from["doc_key"])["remaining_cents"].get<std::int64_t>();
+    const std::int64_t toRemaining = document(to["doc_key"])["remaining_cents"].get<std::int64_t>();
+
+    const auto moved = m_cashier->post(movementPath(paid, "affecter"), Json{{"doc_key", to["doc_key"]}});
+    QCOMPARE(moved.status, 200);
+    QCOMPARE(moved.body["item"]["doc_key"], to["doc_key"]);
+    for (const char* key :
+         {"amount_cents", "operation_day", "method", "client_code", "label", "revision", "voided", "reconciled"})
+        QCOMPARE(moved.body["item"][key], paid[key]);
+    QCOMPARE(balance(day()), cash);
+    QCOMPARE(document(from["doc_key"])["remaining_cents"].get<std::int64_t>(), fromRemaining + 1000);
+    QCOMPARE(document(to["doc_key"])["remaining_cents"].get<std::int64_t>(), toRemaining - 1000);
+
+    QCOMPARE(m_cashier->post(movementPath(paid, "affecter"), Json{{"doc_key", from["doc_key"]}}).status, 200);
+    const Json history = m_cashier->get(movementPath(paid, "affectations")).body["items"];
+    QCOMPARE(history.size(), std::size_t{2});
+    QCOMPARE(history[0]["old_doc_key"], from["doc_key"]);
+    QCOMPARE(history[0]["new_doc_key"], to["doc_key"]);
+    QCOMPARE(history[1]["old_doc_key"], to["doc_key"]);
+    QCOMPARE(history[1]["new_doc_key"], from["doc_key"]);
+    QVERIFY(history[1]["created_at"].is_string());
+    QCOMPARE(m_cashier->get(movementPath(paid, "modifications")).body["items"], Json::array());
+}
+
+void TestSandboxMovements::closedDayOperations_data()
+{
+    QTest::addColumn<QString>("who");
+    // The payment is first moved onto the closed day by a cashier with the right.
+    QTest::addColumn<bool>("onClosedDay");
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<qint64>("expectedShift");
+
+    const QString cancelRight = QStringLiteral("Droit de correction requis pour annuler une écriture clôturée.");
+    const QString correctRight = QStringLiteral("Droit de correction requis pour modifier un versement.");
+    QTest::newRow("correction into the closed day") << "caisse1" << false << "modifier" << 200 << "" << qint64(2500);
+    QTest::newRow("correction into the closed day without the right")
+        << "caisse2" << false << "modifier" << 403 << correctRight << qint64(0);
+    QTest::newRow("correction on the closed day") << "caisse1" << true << "modifier" << 200 << "" << qint64(1500);
+    QTest::newRow("correction on the closed day without the right")
+        << "caisse2" << true << "modifier" << 403 << correctRight << qint64(0);
+    QTest::newRow("cancellation on the closed day") << "caisse1" << true << "annuler" << 200 << "" << qint64(-1000);
+    QTest::newRow("cancellation on the closed day without the right")
+        << "caisse2" << true << "annuler" << 403 << cancelRight << qint64(0);
+    QTest::newRow("reconciliation without the right") << "caisse2" << true << "rapprocher" << 200 << "" << qint64(0);
+    QTest::newRow("reallocation without the right") << "caisse2" << true << "affecter" << 200 << "" << qint64(0);
+}
+
+void TestSandboxMovements::closedDayOperations()
+{
+    QFETCH(QString, who);
+    QFETCH(bool, onClosedDay);
+    QFETCH(QString, verb);
+    QFETCH(int, status);
+    QFETCH(QString, detail);
+    QFETCH(qint64, expectedShift);
+
+    const Json locked = m_editor->get("/api/v1/caisse/meta").body["locked_until"];
+    QVERIFY(locked.is_string());
+    const std::string closed = locked.get<std::string>();
+    const auto [doc, other] = documentPair(100000);
+    QVERIFY(doc.is_object());
+    Json paid = record(*m_cashier, payment(doc, "10"));
+    QVERIFY(paid.is_object());
+    if (onClosedDay) {
+        Json move = correction(paid);
+        move["operation_day"] = closed;
+        const Json opened = closingOf(closed);
+        const auto moved = m_editor->post(movementPath(paid, "modifier"), move);
+        QCOMPARE(moved.status, 200);
+        paid = moved.body["item"];
+        QCOMPARE(closingOf(closed)["expected_cents"].get<std::int64_t>(),
+                 opened["expected_cents"].get<std::int64_t>() + 1000);
+    }
+
+    const Json before = closingOf(closed);
+    SandboxClient& client = who == QLatin1String("caisse1") ? *m_editor : *m_cashier;
+    const auto reply = client.post(movementPath(paid, verb.toStdString()), operationBody(verb, paid, closed, other));
+    QCOMPARE(reply.status, status);
+    QCOMPARE(QString::fromStdString(reply.detail()), detail);
+    if (status == 200)
+        QCOMPARE(reply.body["item"]["closed"], Json(true));
+
+    // The day is closed again with the cash counted at its closing; only the
+    // expected cash follows the change.
+    const Json after = closingOf(closed);
+    QCOMPARE(after["counted_cents"], before["counted_cents"]);
+    QCOMPARE(after["expected_cents"].get<std::int64_t>(), before["expected_cents"].get<std::int64_t>() + expectedShift);
+    QCOMPARE(after["difference_cents"].get<std::int64_t>(),
+             after["counted_cents"].get<std::int64_t>() - after["expected_cents"].get<std::int64_t>());
 }
 
 void TestSandboxMovements::closedDay()

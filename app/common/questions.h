@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace ledravine {
+
+// A yes-or-no question: its title and text, the button that answers no and
+// the main button that answers yes.
+struct Confirmation
+{
+    QString title;
+    QString text;
+    QString yes;
+    QString no = QStringLiteral("Retour");
+};
+
+// Asks `question`; true only for an explicit yes (a tap outside, Escape or
+// the no button answer false). Screens pass a dialog; tests pass an answer.
+using Confirmer = std::function<QCoro::Task<bool>(const Confirmation& question)>;
+
+// A question answered by a line of text.
+struct TextRequest
+{
+    QString title;
+    // A tinted notice above the field; none when empty.
+    QString notice;
+    QString fieldLabel;
+    QString confirm;
+    QString back = QStringLiteral("Retour");
+};
+
+// Asks `request`; the text exactly as typed (not trimmed), or nothing when
+// the user went back or tapped outside.
+using TextAsker = std::function<QCoro::Task<std::optional<QString>>(const TextRequest& request)>;
+
+}  // namespace ledravine

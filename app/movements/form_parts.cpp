@@ -1,0 +1,73 @@
+#include "movements/form_parts.h"
+
+#include "ui/busy_focus.h"
+#include "ui/button.h"
+#include "ui/text_field.h"
+#include "ui/theme.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace ledravine {
+
+QLabel* formTextLine(const QString& text, const QColor& color, QWidget* parent, QFont::Weight weight)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setFont(ui::bodyFont(15, weight));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QWidget* formTintedBox(const QString& name, const QColor& tint, const QList<QLabel*>& lines)
+{
+    auto* box = new QWidget;
+    box->setObjectName(name);
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 12px; }").arg(name, tint.name()));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(4);
+    for (QLabel* line : lines)
+        column->addWidget(line);
+    return box;
+}
+
+void syncFieldText(ui::TextField* field, const QString& text)
+{
+    if (field->text() != text)
+        field->setText(text);
+}
+
+void syncErrorLine(QLabel* line, const QString& error, QWidget* form)
+{
+    const bool newError = line->text() != error && !error.isEmpty();
+    line->setText(error);
+    line->setVisible(!error.isEmpty());
+    if (!newError)
+        return;
+    QTimer::singleShot(0, form, [form = QPointer<QWidget>(form), line = QPointer<QLabel>(line)] {
+        if (!form || !line)
+            return;
+        if (auto* scroll = form->findChild<QScrollArea*>())
+            scroll->ensureWidgetVisible(line);
+    });
+}
+
+void syncSaveButton(ui::Button* button, ui::BusyFocus& focus, bool saving, const QString& text)
+{
+    if (saving)
+        focus.setBusy(true);
+    button->setText(text);
+    button->setAccessibleName(text);
+    button->setEnabled(!saving);
+    button->setBusy(saving);
+    if (!saving)
+        focus.setBusy(false);
+}
+
+}  // namespace ledravine

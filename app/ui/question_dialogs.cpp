@@ -1,0 +1,84 @@
+#include "ui/question_dialogs.h"
+
+#include "ui/button.h"
+#include "ui/dialog.h"
+#include "ui/dialog_run.h"
+#include "ui/text_field.h"
+#include "ui/theme.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace ledravine::ui {
+
+namespace {
+
+QLabel* bodyText(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setFont(bodyFont(15));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(colors::navy.name()));
+    label->setAccessibleName(text);
+    return label;
+}
+
+// A dialog whose two footer buttons answer no and yes.
+Dialog* questionDialog(const QString& title, const QString& no, const QString& yes, QWidget* host)
+{
+    auto* dialog = new Dialog(title, host);
+    dialog->setCardSize(440);
+    QObject::connect(dialog->addButton(no, Button::Variant::Text), &Button::clicked, dialog, &QDialog::reject);
+    QObject::connect(dialog->addButton(yes, Button::Variant::Filled), &Button::clicked, dialog, &QDialog::accept);
+    return dialog;
+}
+
+QCoro::Task<bool> confirm(QPointer<QWidget> host, Confirmation question)
+{
+    if (!host)
+        co_return false;
+    Dialog* dialog = questionDialog(question.title, question.no, question.yes, host);
+    dialog->bodyLayout()->addWidget(bodyText(question.text));
+    co_return co_await runDialog(dialog) == QDialog::Accepted;
+}
+
+QCoro::Task<std::optional<QString>> askText(QPointer<QWidget> host, TextRequest request)
+{
+    if (!host)
+        co_return std::nullopt;
+    Dialog* dialog = questionDialog(request.title, request.back, request.confirm, host);
+    if (!request.notice.isEmpty()) {
+        auto* notice = bodyText(request.notice);
+        notice->setObjectName(QStringLiteral("notice"));
+        notice->setStyleSheet(QStringLiteral("#notice { color: %1; background: %2; border-radius: 12px; padding: 12px; }")
+                                  .arg(colors::navy.name(), colors::tintOrange.name()));
+        dialog->bodyLayout()->addWidget(notice);
+    }
+    auto* field = new TextField(request.fieldLabel);
+    field->setObjectName(QStringLiteral("answer"));
+    dialog->bodyLayout()->addWidget(field);
+    // Read when the dialog finishes, before it is deleted.
+    auto answer = std::make_shared<QString>();
+    QObject::connect(dialog, &QDialog::accepted, field, [field, answer] { *answer = field->text(); });
+    QObject::connect(field, &TextField::returnPressed, dialog, &QDialog::accept);
+    if (co_await runDialog(dialog) != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return *answer;
+}
+
+}  // namespace
+
+Confirmer confirmerOver(QWidget* host)
+{
+    return [host = QPointer<QWidget>(host)](const Confirmation& question) { return confirm(host, question); };
+}
+
+TextAsker textAskerOver(QWidget* host)
+{
+    return [host = QPointer<QWidget>(host)](const TextRequest& request) { return askText(host, request); };
+}
+
+}  // namespace ledravine::ui
