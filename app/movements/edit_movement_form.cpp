@@ -1,6 +1,5 @@
 #include "movements/edit_movement_form.h"
 
-#include "cash_api/formatting.h"
 #include "cash_api/movement_kinds.h"
 #include "common/detached.h"
 #include "movements/form_parts.h"
@@ -16,13 +15,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 namespace ledravine {
 
 namespace {
 
-constexpr int kWidth = 560;
 constexpr int kMaxHeight = 740;
 
 }  // namespace
@@ -73,20 +70,12 @@ void EditMovementForm::build()
         body->addWidget(notice);
     }
 
-    m_mode = new ui::SegmentedChoice;
-    m_mode->setObjectName(QStringLiteral("mode"));
-    QList<ui::SegmentedChoice::Segment> segments;
-    for (const auto& [text, value] : state.modes())
-        segments.append({text, value});
-    m_mode->setSegments(segments);
+    m_mode = modeChoice(state.modes());
     m_mode->setVisible(state.doc().has_value());
     body->addWidget(m_mode, 0, Qt::AlignLeft);
     connect(m_mode, &ui::SegmentedChoice::valueChanged, m_state.get(), &EditMovementFormState::setMode);
 
-    m_amount = new ui::TextField(QStringLiteral("Nouveau montant"));
-    m_amount->setObjectName(QStringLiteral("amount"));
-    m_amount->setSuffix(QStringLiteral("F"));
-    m_amount->setKeyboard(ui::TextField::Keyboard::Decimal);
+    m_amount = amountField(QStringLiteral("Nouveau montant"));
     body->addWidget(m_amount);
     connect(m_amount, &ui::TextField::textChanged, m_state.get(), &EditMovementFormState::setAmountField);
 
@@ -94,17 +83,11 @@ void EditMovementForm::build()
     m_settleNotice->setObjectName(QStringLiteral("settleNotice"));
     body->addWidget(m_settleNotice);
 
-    m_method = new ui::DropDown(QStringLiteral("Mode de paiement"));
-    m_method->setObjectName(QStringLiteral("method"));
-    QList<ui::DropDown::Choice> methods;
-    for (const QString& code : allMethods())
-        methods.append({methodLabel(jsonText(code)), code});
-    m_method->setChoices(methods);
+    m_method = methodChoice(allMethods());
     body->addWidget(m_method);
     connect(m_method, &ui::DropDown::valueChosen, m_state.get(), &EditMovementFormState::setMethod);
 
-    m_date = new ui::Button(ui::icons::calendarToday, state.dateButtonText(), ui::Button::Variant::Outlined);
-    m_date->setObjectName(QStringLiteral("date"));
+    m_date = dateButton(state.dateButtonText());
     body->addWidget(m_date, 0, Qt::AlignLeft);
     connect(m_date, &ui::Button::clicked, this,
             [this] { startDetached(m_state->chooseDate(ui::dayChooserOver(this))); });
@@ -173,8 +156,7 @@ void EditMovementForm::keyPressEvent(QKeyEvent* event)
 
 void EditMovementForm::resizeEvent(QResizeEvent* event)
 {
-    // The dialog covers its window: its height is the window's.
-    setCardSize(kWidth, std::min(kMaxHeight, height() * 85 / 100));
+    fitFormCard(*this, kMaxHeight);
     ui::Dialog::resizeEvent(event);
 }
 

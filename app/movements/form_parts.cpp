@@ -1,7 +1,12 @@
 #include "movements/form_parts.h"
 
+#include "cash_api/formatting.h"
 #include "ui/busy_focus.h"
 #include "ui/button.h"
+#include "ui/dialog.h"
+#include "ui/drop_down.h"
+#include "ui/icons.h"
+#include "ui/segmented_choice.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
 
@@ -10,6 +15,8 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ledravine {
 
@@ -35,6 +42,49 @@ QWidget* formTintedBox(const QString& name, const QColor& tint, const QList<QLab
     for (QLabel* line : lines)
         column->addWidget(line);
     return box;
+}
+
+ui::SegmentedChoice* modeChoice(const QList<std::pair<QString, QString>>& modes)
+{
+    auto* choice = new ui::SegmentedChoice;
+    choice->setObjectName(QStringLiteral("mode"));
+    QList<ui::SegmentedChoice::Segment> segments;
+    for (const auto& [text, value] : modes)
+        segments.append({text, value});
+    choice->setSegments(segments);
+    return choice;
+}
+
+ui::TextField* amountField(const QString& label)
+{
+    auto* field = new ui::TextField(label);
+    field->setObjectName(QStringLiteral("amount"));
+    field->setSuffix(QStringLiteral("F"));
+    field->setKeyboard(ui::TextField::Keyboard::Decimal);
+    return field;
+}
+
+ui::DropDown* methodChoice(const QStringList& codes)
+{
+    auto* choice = new ui::DropDown(QStringLiteral("Mode de paiement"));
+    choice->setObjectName(QStringLiteral("method"));
+    QList<ui::DropDown::Choice> methods;
+    for (const QString& code : codes)
+        methods.append({methodLabel(jsonText(code)), code});
+    choice->setChoices(methods);
+    return choice;
+}
+
+ui::Button* dateButton(const QString& text)
+{
+    auto* button = new ui::Button(ui::icons::calendarToday, text, ui::Button::Variant::Outlined);
+    button->setObjectName(QStringLiteral("date"));
+    return button;
+}
+
+void fitFormCard(ui::Dialog& form, int maxHeight)
+{
+    form.setCardSize(560, std::min(maxHeight, form.height() * 85 / 100));
 }
 
 void syncFieldText(ui::TextField* field, const QString& text)

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
 
 class QColor;
 class QLabel;
@@ -12,6 +16,9 @@ namespace ledravine {
 namespace ui {
 class BusyFocus;
 class Button;
+class Dialog;
+class DropDown;
+class SegmentedChoice;
 class TextField;
 }  // namespace ui
 
@@ -23,6 +30,22 @@ QLabel* formTextLine(const QString& text, const QColor& color, QWidget* parent =
 
 // A tinted box holding `lines` (each a formTextLine), named `name`.
 QWidget* formTintedBox(const QString& name, const QColor& tint, const QList<QLabel*>& lines);
+
+// The payment's mode control ("mode") with `modes` as (label, value).
+ui::SegmentedChoice* modeChoice(const QList<std::pair<QString, QString>>& modes);
+
+// An amount field ("amount") in francs, on a decimal keyboard.
+ui::TextField* amountField(const QString& label);
+
+// "Mode de paiement" ("method") offering `codes` by their labels.
+ui::DropDown* methodChoice(const QStringList& codes);
+
+// The outlined day button ("date") with its calendar icon.
+ui::Button* dateButton(const QString& text);
+
+// A form is 560 wide and 85 % of its window high, at most `maxHeight`; the
+// dialog covers its window, so its height is the window's.
+void fitFormCard(ui::Dialog& form, int maxHeight);
 
 // Sets `field`'s text unless it already holds it (the cursor stays put).
 void syncFieldText(ui::TextField* field, const QString& text);

@@ -21,14 +21,12 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <memory>
 
 namespace ledravine {
 
 namespace {
 
-constexpr int kWidth = 560;
 constexpr int kMaxHeight = 760;
 
 // One result of the client search: a compact line that chooses the client
@@ -122,19 +120,11 @@ void MovementForm::build()
     connect(m_clientSearch, &ui::TextField::returnPressed, m_state.get(), &MovementFormState::searchClient);
     connect(search, &ui::IconButton::clicked, m_state.get(), &MovementFormState::searchClient);
 
-    m_mode = new ui::SegmentedChoice;
-    m_mode->setObjectName(QStringLiteral("mode"));
-    QList<ui::SegmentedChoice::Segment> segments;
-    for (const auto& [text, value] : state.modes())
-        segments.append({text, value});
-    m_mode->setSegments(segments);
+    m_mode = modeChoice(state.modes());
     body->addWidget(m_mode, 0, Qt::AlignLeft);
     connect(m_mode, &ui::SegmentedChoice::valueChanged, m_state.get(), &MovementFormState::setMode);
 
-    m_amount = new ui::TextField(QStringLiteral("Montant"));
-    m_amount->setObjectName(QStringLiteral("amount"));
-    m_amount->setSuffix(QStringLiteral("F"));
-    m_amount->setKeyboard(ui::TextField::Keyboard::Decimal);
+    m_amount = amountField(QStringLiteral("Montant"));
     body->addWidget(m_amount);
     connect(m_amount, &ui::TextField::textChanged, m_state.get(), &MovementFormState::setAmountField);
 
@@ -142,17 +132,11 @@ void MovementForm::build()
     m_settleLine->setObjectName(QStringLiteral("settleLine"));
     body->addWidget(m_settleLine);
 
-    m_method = new ui::DropDown(QStringLiteral("Mode de paiement"));
-    m_method->setObjectName(QStringLiteral("method"));
-    QList<ui::DropDown::Choice> methods;
-    for (const QString& code : state.methods())
-        methods.append({methodLabel(jsonText(code)), code});
-    m_method->setChoices(methods);
+    m_method = methodChoice(state.methods());
     body->addWidget(m_method);
     connect(m_method, &ui::DropDown::valueChosen, m_state.get(), &MovementFormState::setMethod);
 
-    m_date = new ui::Button(ui::icons::calendarToday, state.dateButtonText(), ui::Button::Variant::Outlined);
-    m_date->setObjectName(QStringLiteral("date"));
+    m_date = dateButton(state.dateButtonText());
     body->addWidget(m_date, 0, Qt::AlignLeft);
     connect(m_date, &ui::Button::clicked, this, [this] { startDetached(m_state->chooseDate(ui::dayChooserOver(this))); });
 
@@ -273,8 +257,7 @@ void MovementForm::keyPressEvent(QKeyEvent* event)
 
 void MovementForm::resizeEvent(QResizeEvent* event)
 {
-    // The dialog covers its window: its height is the window's.
-    setCardSize(kWidth, std::min(kMaxHeight, height() * 85 / 100));
+    fitFormCard(*this, kMaxHeight);
     ui::Dialog::resizeEvent(event);
 }
 
