@@ -32,6 +32,14 @@ struct TextRequest
     QString fieldLabel;
     QString confirm;
     QString back = QStringLiteral("Retour");
+    // A text above the field; none when empty.
+    QString text = {};
+    // What the field holds when the dialog opens.
+    QString initial = {};
+    // The field asks for a numeric keyboard with decimals.
+    bool decimal = false;
+    // A line under the field worked out from what is typed, "" for none.
+    std::function<QString(const QString& typed)> liveLine = {};
 };
 
 // Asks `request`; the text exactly as typed (not trimmed), or nothing when

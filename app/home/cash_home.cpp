@@ -11,7 +11,10 @@
 #include "ui/section_heading.h"
 #include "ui/section_scroll.h"
 #include "ui/bottom_navigation_bar.h"
+#include "reports/reports_view.h"
+#include "cash_api/cash_error.h"
 #include "ui/busy_focus.h"
+#include "ui/question_dialogs.h"
 #include "ui/circular_progress.h"
 #include "ui/error_banner.h"
 #include "ui/icon_button.h"
@@ -31,12 +34,11 @@ namespace ledravine {
 
 namespace {
 
-// A section that shows only its heading for now.
-QWidget* headingOnly(const QString& title)
+// Stands for the report builders until they exist: the cards say so.
+QCoro::Task<> unavailableReport(const ReportRequest&)
 {
-    auto* scroll = new ui::SectionScroll;
-    scroll->items()->insertWidget(0, new ui::SectionHeading(title));
-    return scroll;
+    throw CashError(QStringLiteral("Fonction disponible prochainement."));
+    co_return;
 }
 
 QList<ui::NavigationEntry> navigationEntries(bool shortLabels)
@@ -84,7 +86,8 @@ CashHome::CashHome(CashApi& api, std::function<void()> onLogout, CashHomeState::
     m_sections->addWidget(m_documentsView);
     m_sections->addWidget(newEntry);
     m_sections->addWidget(m_journalView);
-    m_sections->addWidget(headingOnly(QStringLiteral("États et impressions")));
+    m_reportsView = new ReportsView(state, unavailableReport, ui::textAskerOver(this), [this] { m_state->openUsers(); });
+    m_sections->addWidget(m_reportsView);
 
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);

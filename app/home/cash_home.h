@@ -19,6 +19,7 @@ class CashApi;
 class DayView;
 class DocumentsView;
 class JournalView;
+class ReportsView;
 
 namespace ui {
 class BottomNavigationBar;
@@ -62,6 +63,7 @@ public:
     DayView* dayView() const { return m_dayView; }
     DocumentsView* documentsView() const { return m_documentsView; }
     JournalView* journalView() const { return m_journalView; }
+    ReportsView* reportsView() const { return m_reportsView; }
 
     // Builds the account menu from the session and opens it under the
     // account button; it deletes itself once closed.
@@ -98,6 +100,7 @@ private:
     DayView* m_dayView;
     DocumentsView* m_documentsView;
     JournalView* m_journalView;
+    ReportsView* m_reportsView;
 };
 
 }  // namespace ledravine

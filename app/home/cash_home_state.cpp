@@ -510,6 +510,73 @@ QCoro::Task<> CashHomeState::confirmReconcile(JsonObject movement, Confirmer con
         co_await post(*path, JsonObject::object());
 }
 
+QCoro::Task<> CashHomeState::report(ReportCard::Report card, CashReportFormat format, ReportRunner run)
+{
+    using Report = ReportCard::Report;
+    ReportRequest request;
+    request.dateFrom = m_dateFrom;
+    request.dateTo = m_dateTo;
+    request.format = format;
+    switch (card) {
+    case Report::Journal:
+        request.movementKind = kindFilter();
+        break;
+    case Report::Payments:
+        request.movementKind = kinds::payment;
+        break;
+    case Report::Expenses:
+        request.movementKind = kinds::expense;
+        break;
+    case Report::Unsettled:
+        co_await invoiceReport(QStringLiteral("non_soldee"), format, std::move(run));
+        co_return;
+    case Report::Settled:
+        co_await invoiceReport(QStringLiteral("soldee"), format, std::move(run));
+        co_return;
+    }
+    std::function<QCoro::Task<>()> operation = [run = std::move(run), request] { return run(request); };
+    co_await action(std::move(operation));
+}
+
+QCoro::Task<> CashHomeState::invoiceReport(QString status, CashReportFormat format, ReportRunner run)
+{
+    ReportRequest request;
+    request.kind = ReportRequest::Kind::Documents;
+    request.dateFrom = m_dateFrom;
+    request.dateTo = m_dateTo;
+    request.status = std::move(status);
+    request.search = search();
+    request.typeFilter = typeFilter();
+    request.format = format;
+    std::function<QCoro::Task<>()> operation = [run = std::move(run), request] { return run(request); };
+    co_await action(std::move(operation));
+}
+
+QCoro::Task<> CashHomeState::closeDay(TextAsker ask)
+{
+    QPointer<CashHomeState> guard(this);
+    const QString day = m_day;
+    const JsonObject summary = m_summary;
+    TextRequest request{
+        QStringLiteral("Clôturer le ") + day,
+        QString(),
+        QStringLiteral("Montant espèces compté"),
+        QStringLiteral("Clôturer"),
+    };
+    request.text = QStringLiteral("Comptez les espèces réellement présentes. Après clôture, aucune saisie ou "
+                                  "annulation ne sera possible sur cette journée.");
+    request.initial = closingPrefill(summary);
+    request.decimal = true;
+    request.liveLine = [summary](const QString& typed) { return countedDifferenceLine(typed, summary); };
+    const std::optional<QString> counted = co_await ask(request);
+    if (!guard || !counted)
+        co_return;
+    JsonObject body = JsonObject::object();
+    body["day"] = jsonText(day);
+    body["counted_amount"] = jsonText(*counted);
+    co_await post(QStringLiteral("/api/v1/caisse/closings"), std::move(body));
+}
+
 QCoro::Task<> CashHomeState::reallocate(JsonObject movement, ReallocationOpener open, Confirmer confirm)
 {
     QPointer<CashHomeState> guard(this);

@@ -12,6 +12,7 @@
 #include "movements/movement_detail.h"
 #include "movements/movement_form_state.h"
 #include "movements/movement_windows.h"
+#include "reports/report_texts.h"
 #include "reports/reports_section.h"
 
 #include <QDateTime>
@@ -201,6 +202,15 @@ public:
     QCoro::Task<> reverse(JsonObject movement, Confirmer confirm, TextAsker askReason);
     // Marks a payment reconciled with Sage after a confirmation.
     QCoro::Task<> confirmReconcile(JsonObject movement, Confirmer confirm);
+    // Runs the report of `card` in `format` through action(), on the period
+    // and filters shown now.
+    QCoro::Task<> report(ReportCard::Report card, CashReportFormat format, ReportRunner run);
+    // The documents report of `status` ("soldee" or "non_soldee").
+    QCoro::Task<> invoiceReport(QString status, CashReportFormat format, ReportRunner run);
+    // Asks the counted cash of the day shown (prefilled with the expected
+    // balance) and sends the closing as typed through action().
+    QCoro::Task<> closeDay(TextAsker ask);
+
     // Moves a payment to another open document of its client: the search
     // through `open`, a confirmation naming the document, then the request.
     QCoro::Task<> reallocate(JsonObject movement, ReallocationOpener open, Confirmer confirm);

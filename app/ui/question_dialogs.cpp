@@ -57,9 +57,28 @@ QCoro::Task<std::optional<QString>> askText(QPointer<QWidget> host, TextRequest 
                                   .arg(colors::navy.name(), colors::tintOrange.name()));
         dialog->bodyLayout()->addWidget(notice);
     }
+    if (!request.text.isEmpty()) {
+        dialog->bodyLayout()->addWidget(bodyText(request.text));
+        dialog->bodyLayout()->addSpacing(16);
+    }
     auto* field = new TextField(request.fieldLabel);
     field->setObjectName(QStringLiteral("answer"));
+    field->setText(request.initial);
+    if (request.decimal)
+        field->setKeyboard(TextField::Keyboard::Decimal);
     dialog->bodyLayout()->addWidget(field);
+    if (request.liveLine) {
+        auto* live = bodyText(request.liveLine(request.initial));
+        live->setObjectName(QStringLiteral("liveLine"));
+        live->setStyleSheet(QStringLiteral("color: %1;").arg(colors::muted.name()));
+        live->setVisible(!live->text().isEmpty());
+        dialog->bodyLayout()->addWidget(live);
+        QObject::connect(field, &TextField::textChanged, live, [live, compute = request.liveLine](const QString& typed) {
+            live->setText(compute(typed));
+            live->setAccessibleName(live->text());
+            live->setVisible(!live->text().isEmpty());
+        });
+    }
     // Read when the dialog finishes, before it is deleted.
     auto answer = std::make_shared<QString>();
     QObject::connect(dialog, &QDialog::accepted, field, [field, answer] { *answer = field->text(); });

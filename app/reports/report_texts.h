@@ -1,0 +1,89 @@
+#pragma once
+
+#include "cash_api/json.h"
+#include "ui/icon.h"
+
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace ledravine {
+
+// The output of a report: a PDF for the print dialog, or a workbook saved
+// where the user chooses.
+enum class CashReportFormat { pdf, excel };
+
+// "CashReportFormat.pdf" or "CashReportFormat.excel".
+QString toString(CashReportFormat format);
+
+// What one report is asked to cover, read from the home screen when its
+// button is pressed.
+struct ReportRequest
+{
+    enum class Kind {
+        // The cash journal of a period, for one movement kind or all.
+        Period,
+        // The documents of a period with one status.
+        Documents,
+    };
+
+    Kind kind = Kind::Period;
+    QString dateFrom;
+    QString dateTo;
+    // Period: the movement kind, "" for all.
+    QString movementKind;
+    // Documents: "soldee" or "non_soldee", the search text and the type.
+    QString status;
+    QString search;
+    QString typeFilter;
+    CashReportFormat format = CashReportFormat::pdf;
+};
+
+// Builds and hands over one report (print or save dialog); completes when it
+// is done, also when the user cancelled the dialog. Fails with the reason.
+using ReportRunner = std::function<QCoro::Task<>(const ReportRequest& request)>;
+
+// The five report cards of the reports section, in order.
+struct ReportCard
+{
+    enum class Report { Journal, Payments, Expenses, Unsettled, Settled };
+
+    Report report;
+    QString title;
+    QString subtitle;
+    ui::Icon icon;
+};
+const QList<ReportCard>& reportCards();
+
+// "Journal : … • Documents : … [• Recherche : …]"; "" when no filter is set.
+QString filterLine(const QString& kindFilter, const QString& typeFilter, const QString& search);
+
+// "Solde espèces attendu : " and the summary's expected balance.
+QString expectedBalanceLine(const JsonObject& summary);
+// "Journée clôturée • Compté " and the counted cash; "" while the day is
+// open (no closing, or a null one).
+QString closedDayLine(const JsonObject& summary);
+bool dayIsOpen(const JsonObject& summary);
+
+// One recent closing: "day • counted F", then "Attendu … F • Écart … F".
+QString closingTitle(const JsonObject& closing);
+QString closingSubtitle(const JsonObject& closing);
+
+// The amount the closing dialog opens with: the expected balance written by
+// money() without blanks and with a decimal point ("12345.50").
+QString closingPrefill(const JsonObject& summary);
+
+// The cents of an amount as a cashier types it: an optional sign, digits
+// grouped by blanks or not, a point or a comma before at most two decimals.
+// Nothing when the text does not read as such an amount.
+std::optional<qint64> readTypedAmount(const QString& text);
+
+// "Écart avec le solde attendu : " and the signed difference between the
+// typed amount and the expected balance; "" when the text is no amount.
+QString countedDifferenceLine(const QString& typed, const JsonObject& summary);
+
+}  // namespace ledravine

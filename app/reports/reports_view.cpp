@@ -1,0 +1,175 @@
+#include "reports/reports_view.h"
+
+#include "cash_api/cash_api.h"
+#include "common/detached.h"
+#include "home/cash_home_state.h"
+#include "home/period_filter.h"
+#include "ui/button.h"
+#include "ui/card_row.h"
+#include "ui/empty_info.h"
+#include "ui/icon_button.h"
+#include "ui/list_card.h"
+#include "ui/section_heading.h"
+#include "ui/section_scroll.h"
+#include "ui/theme.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace ledravine {
+
+namespace {
+
+QLabel* textLine(const QString& text, const QColor& color, int size = 15, QFont::Weight weight = QFont::Normal)
+{
+    auto* line = new QLabel(text);
+    line->setWordWrap(true);
+    line->setFont(ui::bodyFont(size, weight));
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    line->setAccessibleName(text);
+    return line;
+}
+
+const QColor kAccent(0x2E, 0x96, 0xC7);
+
+}  // namespace
+
+ReportsView::ReportsView(CashHomeState& state, ReportRunner run, TextAsker ask, std::function<void()> openUsers,
+                         QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_filterLine(textLine(QString(), ui::colors::muted))
+    , m_expected(textLine(QString(), ui::colors::navy, 18, QFont::DemiBold))
+    , m_closed(textLine(QString(), ui::colors::navy))
+    , m_close(new ui::Button(ui::icons::lock, QStringLiteral("Clôturer cette journée"), ui::Button::Variant::Filled))
+    , m_noClosing(new ui::EmptyInfo(QStringLiteral("Aucune clôture enregistrée.")))
+    , m_closingList(new QWidget)
+    , m_ownerHeading(new ui::SectionHeading(QStringLiteral("Configuration du compte")))
+    , m_usersCard(new ui::ListCard)
+{
+    auto* scroll = new ui::SectionScroll;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    auto* items = scroll->items();
+    int at = 0;
+    items->insertWidget(at++, new ui::SectionHeading(QStringLiteral("États et impressions")));
+    items->insertWidget(at++, new PeriodFilter(state));
+    items->insertWidget(at++, textLine(QStringLiteral("Les impressions reprennent la période et les filtres du journal "
+                                                      "ou des documents Sage."),
+                                       ui::colors::muted));
+    m_filterLine->setObjectName(QStringLiteral("filterLine"));
+    items->insertWidget(at++, m_filterLine);
+    items->insertSpacing(at++, 4);
+
+    for (const ReportCard& report : ledravine::reportCards()) {
+        ui::CardRow row;
+        row.icon = report.icon;
+        row.badgeBackground = ui::colors::tintBlue;
+        row.badgeForeground = kAccent;
+        row.title = report.title;
+        row.subtitle = report.subtitle;
+        auto* card = new ui::ListCard(row);
+        card->setTitle(report.title);
+        auto* pdf = new ui::IconButton(ui::icons::pictureAsPdf, QStringLiteral("Exporter en PDF"));
+        auto* excel = new ui::IconButton(ui::icons::gridOn, QStringLiteral("Exporter en Excel"));
+        card->addTrailingWidget(pdf);
+        card->addTrailingWidget(excel);
+        const auto start = [&state, run, which = report.report](CashReportFormat format) {
+            startDetached(state.report(which, format, run));
+        };
+        connect(card, &ui::ListCard::clicked, this, [start] { start(CashReportFormat::pdf); });
+        connect(pdf, &ui::IconButton::clicked, this, [start] { start(CashReportFormat::pdf); });
+        connect(excel, &ui::IconButton::clicked, this, [start] { start(CashReportFormat::excel); });
+        items->insertWidget(at++, card);
+        m_reportCards.append(card);
+    }
+
+    items->insertWidget(at++, new ui::SectionHeading(QStringLiteral("Clôture de caisse"), makeDayButton(state)));
+    auto* block = new QWidget;
+    block->setObjectName(QStringLiteral("closingBlock"));
+    block->setAttribute(Qt::WA_StyledBackground);
+    block->setStyleSheet(QStringLiteral("#closingBlock { background: %1; border-radius: 16px; }")
+                             .arg(ui::colors::tintBlue.name()));
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(10);
+    column->addWidget(m_expected);
+    column->addWidget(m_closed);
+    column->addWidget(m_close, 0, Qt::AlignLeft);
+    items->insertWidget(at++, block);
+    connect(m_close, &ui::Button::clicked, this, [&state, ask] { startDetached(state.closeDay(ask)); });
+
+    items->insertWidget(at++, new ui::SectionHeading(QStringLiteral("Clôtures récentes")));
+    items->insertWidget(at++, m_noClosing);
+    auto* closings = new QVBoxLayout(m_closingList);
+    closings->setContentsMargins(0, 0, 0, 0);
+    closings->setSpacing(8);
+    items->insertWidget(at++, m_closingList);
+
+    items->insertWidget(at++, m_ownerHeading);
+    ui::CardRow users;
+    users.icon = ui::icons::manageAccounts;
+    users.badgeBackground = ui::colors::tintBlue;
+    users.badgeForeground = kAccent;
+    users.title = QStringLiteral("Comptes caissiers");
+    users.subtitle = QStringLiteral("Créer et gérer les utilisateurs de cette caisse.");
+    users.chevron = true;
+    m_usersCard->setRow(users);
+    m_usersCard->setTitle(users.title);
+    items->insertWidget(at++, m_usersCard);
+    connect(m_usersCard, &ui::ListCard::clicked, this, [openUsers] { openUsers(); });
+
+    connect(&state, &CashHomeState::changed, this, &ReportsView::redraw);
+    redraw();
+}
+
+ReportsView::~ReportsView() = default;
+
+QList<ui::ListCard*> ReportsView::closingCards() const
+{
+    return m_closingList->findChildren<ui::ListCard*>(Qt::FindDirectChildrenOnly);
+}
+
+void ReportsView::redraw()
+{
+    const QString filters = ledravine::filterLine(m_state.kindFilter(), m_state.typeFilter(), m_state.search());
+    m_filterLine->setText(filters);
+    m_filterLine->setAccessibleName(filters);
+    m_filterLine->setVisible(!filters.isEmpty());
+
+    const JsonObject& summary = m_state.summary();
+    m_expected->setText(expectedBalanceLine(summary));
+    m_expected->setAccessibleName(m_expected->text());
+    m_closed->setText(closedDayLine(summary));
+    m_closed->setAccessibleName(m_closed->text());
+    m_closed->setVisible(!dayIsOpen(summary));
+    m_close->setVisible(dayIsOpen(summary));
+
+    if (m_shownClosings != m_state.closings())
+        showClosings();
+
+    const bool owner = m_state.api().accountOwner();
+    m_ownerHeading->setVisible(owner);
+    m_usersCard->setVisible(owner);
+}
+
+void ReportsView::showClosings()
+{
+    for (ui::ListCard* card : closingCards())
+        delete card;
+    m_shownClosings = m_state.closings();
+    for (const JsonObject& closing : m_shownClosings) {
+        ui::CardRow row;
+        row.title = closingTitle(closing);
+        row.subtitle = closingSubtitle(closing);
+        auto* card = new ui::ListCard(row, m_closingList);
+        card->setTitle(row.title);
+        card->setAccessibleDescription(row.subtitle);
+        m_closingList->layout()->addWidget(card);
+    }
+    m_noClosing->setVisible(m_shownClosings.empty());
+    m_closingList->setVisible(!m_shownClosings.empty());
+}
+
+}  // namespace ledravine

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "common/questions.h"
+#include "reports/report_texts.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+
+namespace ledravine {
+
+class CashHomeState;
+
+namespace ui {
+class Button;
+class EmptyInfo;
+class ListCard;
+class SectionHeading;
+}  // namespace ui
+
+// The reports section: the period, the filters the reports take, the five
+// report cards (the card or its PDF button prints, its grid button saves a
+// workbook), the closing block of the day shown with "Clôturer cette
+// journée", the recent closings and, for the owner, the cashier accounts
+// card. It draws the home state and loads nothing itself.
+class ReportsView final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ReportsView)
+
+public:
+    // `run` builds the reports, `ask` shows the closing dialog, `openUsers`
+    // opens the cashier accounts screen.
+    ReportsView(CashHomeState& state, ReportRunner run, TextAsker ask, std::function<void()> openUsers,
+                QWidget* parent = nullptr);
+    ~ReportsView() override;
+
+    QLabel* filterLine() const { return m_filterLine; }
+    const QList<ui::ListCard*>& reportCards() const { return m_reportCards; }
+    QLabel* expectedLine() const { return m_expected; }
+    QLabel* closedLine() const { return m_closed; }
+    ui::Button* closeButton() const { return m_close; }
+    ui::EmptyInfo* noClosing() const { return m_noClosing; }
+    // One card per recent closing, in the server's order.
+    QList<ui::ListCard*> closingCards() const;
+    ui::ListCard* usersCard() const { return m_usersCard; }
+
+private:
+    void redraw();
+    void showClosings();
+
+    CashHomeState& m_state;
+    QLabel* m_filterLine;
+    QList<ui::ListCard*> m_reportCards;
+    QLabel* m_expected;
+    QLabel* m_closed;
+    ui::Button* m_close;
+    ui::EmptyInfo* m_noClosing;
+    QWidget* m_closingList;
+    JsonList m_shownClosings;
+    ui::SectionHeading* m_ownerHeading;
+    ui::ListCard* m_usersCard;
+};
+
+}  // namespace ledravine

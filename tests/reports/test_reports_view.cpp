@@ -1,0 +1,155 @@
+#include "reports/reports_view.h"
+
+#include "ui/button.h"
+#include "ui/dialog.h"
+#include "ui/empty_info.h"
+#include "ui/icon_button.h"
+#include "ui/list_card.h"
+#include "ui/question_dialogs.h"
+#include "ui/text_field.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "../home/home_fixture.h"
+
+using namespace ledravine;
+using testsupport::HomeFixture;
+namespace http = ledravine::testsupport;
+
+namespace {
+
+ui::IconButton* iconButton(const QWidget* card, const QString& toolTip)
+{
+    for (ui::IconButton* button : card->findChildren<ui::IconButton*>())
+        if (button->toolTip() == toolTip)
+            return button;
+    return nullptr;
+}
+
+}  // namespace
+
+// The reports section as drawn: owner or not, the closing block, the cards'
+// buttons and the closing dialog.
+class TestReportsView final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void ownerSeesTheAccountsCard_data()
+    {
+        QTest::addColumn<bool>("owner");
+        QTest::newRow("owner") << true;
+        QTest::newRow("cashier") << false;
+    }
+    void ownerSeesTheAccountsCard()
+    {
+        QFETCH(bool, owner);
+        HomeFixture home;
+        home.open({.owner = owner});
+        bool opened = false;
+        ReportsView view(home.state(), {}, {}, [&opened] { opened = true; });
+        view.resize(900, 1400);
+        view.show();
+        QCOMPARE(view.usersCard()->isVisible(), owner);
+        bool headingShown = false;
+        for (const QLabel* label : view.findChildren<QLabel*>())
+            headingShown |= label->isVisible() && label->text() == QStringLiteral("Configuration du compte");
+        QCOMPARE(headingShown, owner);
+        if (owner) {
+            view.usersCard()->click();
+            QVERIFY(opened);
+        }
+    }
+
+    void closingBlockFollowsTheSummary()
+    {
+        HomeFixture home;
+        home.serve(HomeFixture::summary, R"({"balance_cents":1234550,"closing":{"counted_cents":1230000}})");
+        home.serve(HomeFixture::closings, R"({"items":[{"day":"2024-06-03","counted_cents":1230000,)"
+                                          R"("expected_cents":1234550,"difference_cents":-4550}]})");
+        home.open();
+        ReportsView view(home.state(), {}, {}, [] {});
+        view.resize(900, 1400);
+        view.show();
+        QVERIFY(view.closeButton()->isVisible());
+        QVERIFY(view.noClosing()->isVisible());
+        home.showSection(HomeSection::Reports);
+        QVERIFY(!view.closeButton()->isVisible());
+        QCOMPARE(view.closedLine()->text(), QStringLiteral("Journée clôturée • Compté 12 300,00 F"));
+        QVERIFY(!view.noClosing()->isVisible());
+        QCOMPARE(view.closingCards().size(), 1);
+        QCOMPARE(view.closingCards().first()->row().subtitle, QStringLiteral("Attendu 12 345,50 F • Écart -45,50 F"));
+    }
+
+    // The workbook button asks for the spreadsheet, the card itself for the
+    // PDF.
+    void cardButtons()
+    {
+        HomeFixture home;
+        home.open();
+        QList<ReportRequest> asked;
+        const ReportRunner run = [&asked](const ReportRequest& request) -> QCoro::Task<> {
+            asked.append(request);
+            co_return;
+        };
+        ReportsView view(home.state(), run, {}, [] {});
+        view.resize(900, 1400);
+        view.show();
+        QCOMPARE(view.reportCards().size(), 5);
+        ui::ListCard* settled = view.reportCards().last();
+        QCOMPARE(settled->title(), QStringLiteral("Documents soldés"));
+        iconButton(settled, QStringLiteral("Exporter en Excel"))->click();
+        settled->click();
+        QTRY_COMPARE(asked.size(), 2);
+        QCOMPARE(asked.at(0).status, QStringLiteral("soldee"));
+        QCOMPARE(toString(asked.at(0).format), QStringLiteral("CashReportFormat.excel"));
+        QCOMPARE(toString(asked.at(1).format), QStringLiteral("CashReportFormat.pdf"));
+        QVERIFY(iconButton(view.reportCards().first(), QStringLiteral("Exporter en PDF")));
+    }
+
+    // The closing dialog: its title, the prefill focused, the live difference,
+    // then the text as typed.
+    void closingDialog()
+    {
+        HomeFixture home;
+        home.serve(HomeFixture::summary, R"({"balance_cents":1234550,"closing":null})");
+        home.server().route("POST", HomeFixture::closings, http::HttpReply::json(200, "{}"));
+        home.open();
+        home.showSection(HomeSection::Reports);
+        QWidget window;
+        window.resize(900, 700);
+        ReportsView* view = new ReportsView(home.state(), {}, ui::textAskerOver(&window), [] {}, &window);
+        view->resize(900, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        view->closeButton()->click();
+        ui::Dialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window.findChild<ui::Dialog*>()) != nullptr);
+        QCOMPARE(dialog->title(), QStringLiteral("Clôturer le 2024-06-03"));
+        auto* field = dialog->findChild<ui::TextField*>(QStringLiteral("answer"));
+        QCOMPARE(field->text(), QStringLiteral("12345.50"));
+        QTRY_VERIFY(field->lineEdit()->hasFocus());
+        auto* live = dialog->findChild<QLabel*>(QStringLiteral("liveLine"));
+        QCOMPARE(live->text(), QStringLiteral("Écart avec le solde attendu : 0,00 F"));
+        field->lineEdit()->selectAll();
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("12 300,00"));
+        QCOMPARE(live->text(), QStringLiteral("Écart avec le solde attendu : -45,50 F"));
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("x"));
+        QVERIFY(live->isHidden());
+        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+        for (ui::Button* button : dialog->findChildren<ui::Button*>())
+            if (button->text() == QStringLiteral("Clôturer"))
+                button->click();
+        QTRY_COMPARE(home.server().count("POST", HomeFixture::closings), 1);
+        QString sent;
+        for (const auto& request : home.server().requests())
+            if (request.method == "POST")
+                sent = QString::fromUtf8(request.body);
+        QCOMPARE(sent, QStringLiteral(R"({"day":"2024-06-03","counted_amount":"12 300,00"})"));
+    }
+};
+
+QTEST_MAIN(TestReportsView)
+#include "test_reports_view.moc"
