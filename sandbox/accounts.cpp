@@ -6,6 +6,7 @@
 #include "credentials.h"
 #include "database.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace ledravine::sandbox {
@@ -14,6 +15,9 @@ namespace {
 
 constexpr std::size_t minPasswordLength = 8;
 constexpr std::size_t maxPasswordLength = 256;
+// Names are limited in characters; this bounds the bytes read before they are
+// counted (64 characters of up to four bytes, with blanks around them).
+constexpr std::size_t maxNameBytes = 320;
 
 struct StoredAccount {
     std::string hash;
@@ -32,24 +36,23 @@ std::optional<StoredAccount> findAccount(Database& db, const std::string& userna
     return StoredAccount{row.text(0), row.text(1), row.integer(2) != 0, row.integer(3) != 0, row.integer(4) != 0};
 }
 
-// Names end up as one segment of an address: keep them to characters that need
-// no escaping anywhere.
+// Any printable name: the application escapes it as one segment of the
+// account's address, so "/", "?", "#", "%" and blanks are fine. Control
+// characters are not, as they cannot be typed nor shown in a list.
 bool isUsableName(std::string_view name)
 {
-    if (name.size() < 2 || name.size() > 64)
+    const std::size_t length = characterCount(name);
+    if (length < 2 || length > 64)
         return false;
-    for (const char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'
-            || c == '_' || c == '-' || c == '@';
-        if (!ok)
-            return false;
-    }
-    return true;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
 }
 
 void checkPassword(const std::string& password)
 {
-    if (password.size() < minPasswordLength)
+    if (characterCount(password) < minPasswordLength)
         throw ApiError(422, "Le mot de passe doit contenir au moins 8 caractères.");
 }
 
@@ -58,7 +61,7 @@ void checkPassword(const std::string& password)
 Json Accounts::login(const Json& body, const std::string& company)
 {
     const BodyFields fields(body);
-    const std::string username = trimmed(fields.text("username", 64));
+    const std::string username = trimmed(fields.text("username", maxNameBytes));
     const std::string password = fields.text("password", maxPasswordLength);
     if (username.empty() || password.empty())
         throw ApiError(422, "Identifiant et mot de passe obligatoires.");
@@ -150,13 +153,11 @@ Json Accounts::createCashier(const Caller& caller, const Json& body)
 {
     requireOwner(caller);
     const BodyFields fields(body);
-    const std::string username = trimmed(fields.text("username", 256));
+    const std::string username = trimmed(fields.text("username", maxNameBytes));
     const std::string password = fields.text("password", maxPasswordLength);
     const bool canEdit = fields.flag("can_edit_cash_movements").value_or(false);
     if (!isUsableName(username)) {
-        throw ApiError(422,
-                       "Identifiant invalide : 2 à 64 caractères parmi lettres, chiffres, point, tiret, "
-                       "soulignement et @.");
+        throw ApiError(422, "Identifiant invalide : 2 à 64 caractères, sans caractère de contrôle.");
     }
     checkPassword(password);
     const std::string hash = Credentials::hashPassword(password);

@@ -2,6 +2,8 @@
 
 #include "api_error.h"
 
+#include <algorithm>
+
 namespace ledravine::sandbox {
 
 namespace {
@@ -72,6 +74,13 @@ std::string trimmed(std::string_view text)
         return {};
     const auto last = text.find_last_not_of(blanks);
     return std::string(text.substr(first, last - first + 1));
+}
+
+std::size_t characterCount(std::string_view text)
+{
+    // Continuation bytes (10xxxxxx) carry the rest of a character begun earlier.
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 }  // namespace ledravine::sandbox

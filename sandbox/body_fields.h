@@ -35,4 +35,8 @@ private:
 // Text with blanks, tabs and line breaks removed at both ends.
 std::string trimmed(std::string_view text);
 
+// Characters (code points) of UTF-8 text, which is what a person counts; the
+// bodies' texts are valid UTF-8, as the JSON reader refuses anything else.
+std::size_t characterCount(std::string_view text);
+
 }  // namespace ledravine::sandbox

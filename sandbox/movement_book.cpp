@@ -98,12 +98,6 @@ std::int64_t paymentAmount(const std::string& mode, const std::optional<std::str
     return amount;
 }
 
-std::size_t characterCount(std::string_view text)
-{
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 }  // namespace
 
 struct MovementBook::Stored {

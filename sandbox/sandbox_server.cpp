@@ -7,6 +7,8 @@
 #include <httplib.h>
 
 #include <iostream>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 namespace ledravine::sandbox {
@@ -61,6 +63,52 @@ Query queryOf(const httplib::Request& request)
 std::int64_t idOf(const httplib::Request& request)
 {
     return std::stoll(request.matches[1].str());
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Percent-escapes decoded once; nothing when an escape is malformed.
+std::optional<std::string> percentDecoded(std::string_view text)
+{
+    std::string result;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            result.push_back(text[i]);
+            continue;
+        }
+        const int high = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
+        const int low = high < 0 ? -1 : hexValue(text[i + 2]);
+        if (low < 0)
+            return std::nullopt;
+        result.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+    }
+    return result;
+}
+
+// The account name that ends an account's address. The application escapes the
+// name as one segment, so a "/" inside it arrives as "%2F"; routing sees the
+// path already decoded, where "a%2Fb" and "a/b" look alike, so the name is read
+// from the address as sent: its last segment, decoded once.
+std::string accountNameOf(const httplib::Request& request, std::string_view parent)
+{
+    const std::string_view target(request.target);
+    const std::string_view path = target.substr(0, target.find('?'));
+    const auto slash = path.rfind('/');
+    const auto decodedParent = percentDecoded(path.substr(0, slash));
+    const auto name = percentDecoded(path.substr(slash + 1));
+    if (!decodedParent || *decodedParent != parent || !name)
+        throw ApiError(404, defaultDetail(404));
+    return *name;
 }
 
 }  // namespace
@@ -255,9 +303,10 @@ void SandboxServer::routes()
         const Caller who = caller(request);
         return Reply{201, s.accounts.createCashier(who, parseBody(request))};
     });
-    post("/api/v1/accounts/users/([^/]+)", [this, &s](const httplib::Request& request) {
+    post("/api/v1/accounts/users/.+", [this, &s](const httplib::Request& request) {
         const Caller who = caller(request);
-        return Reply{200, s.accounts.updateCashier(who, request.matches[1].str(), parseBody(request))};
+        const std::string name = accountNameOf(request, "/api/v1/accounts/users");
+        return Reply{200, s.accounts.updateCashier(who, name, parseBody(request))};
     });
 
     if (m_options.testHooks) {

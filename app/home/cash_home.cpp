@@ -12,6 +12,7 @@
 #include "ui/section_scroll.h"
 #include "ui/bottom_navigation_bar.h"
 #include "reports/reports_view.h"
+#include "users/cash_users.h"
 #include "cash_api/cash_error.h"
 #include "ui/busy_focus.h"
 #include "ui/question_dialogs.h"
@@ -86,7 +87,7 @@ CashHome::CashHome(CashApi& api, std::function<void()> onLogout, CashHomeState::
     m_sections->addWidget(m_documentsView);
     m_sections->addWidget(newEntry);
     m_sections->addWidget(m_journalView);
-    m_reportsView = new ReportsView(state, unavailableReport, ui::textAskerOver(this), [this] { m_state->openUsers(); });
+    m_reportsView = new ReportsView(state, unavailableReport, ui::textAskerOver(this), [this] { openUsers(); });
     m_sections->addWidget(m_reportsView);
 
     auto* column = new QVBoxLayout;
@@ -123,6 +124,14 @@ CashHome::CashHome(CashApi& api, std::function<void()> onLogout, CashHomeState::
     connect(&state, &CashHomeState::changed, this, &CashHome::redraw);
     connect(&state, &CashHomeState::message, this, &CashHome::showMessage);
     redraw();
+}
+
+void CashHome::openUsers()
+{
+    // The dialog answers to the owner's session only; closing it refreshes
+    // nothing.
+    if (m_state->api().accountOwner())
+        startDetached(openCashUsers(m_state->api(), this));
 }
 
 CashHome::~CashHome()
@@ -208,7 +217,7 @@ QMenu* CashHome::openAccountMenu()
             break;
         case AccountMenuEntry::Kind::Users:
             action->setIcon(ui::toQIcon(ui::icons::manageAccounts, ui::colors::navy));
-            connect(action, &QAction::triggered, &state, &CashHomeState::openUsers);
+            connect(action, &QAction::triggered, this, &CashHome::openUsers);
             break;
         case AccountMenuEntry::Kind::Logout:
             action->setIcon(ui::toQIcon(ui::icons::logout, ui::colors::navy));

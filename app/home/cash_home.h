@@ -69,6 +69,9 @@ public:
     // account button; it deletes itself once closed.
     QMenu* openAccountMenu();
 
+    // Opens the cashier accounts dialog ("Comptes caissiers") for the owner.
+    void openUsers();
+
     // The transient message bar, created in the window at its first message;
     // null until then.
     ui::Snackbar* messageBar() const;

@@ -617,12 +617,6 @@ QList<AccountMenuEntry> CashHomeState::accountMenu() const
     return entries;
 }
 
-void CashHomeState::openUsers()
-{
-    // The cashier accounts screen comes with its own work; until then the
-    // entry says so.
-    Q_EMIT message(unavailableMessage, defaultMessageTime);
-}
 
 QCoro::Task<std::optional<JsonObject>> CashHomeState::getOrSay(QString path, Query query)
 {

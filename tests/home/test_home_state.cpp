@@ -246,15 +246,6 @@ private Q_SLOTS:
         QCOMPARE(home.api().username(), QStringLiteral("caisse1"));
     }
 
-    void usersScreenSaysItIsNotBuiltAndLoadsNothing()
-    {
-        HomeFixture home;
-        home.open({.owner = true});
-        home.state().openUsers();
-        QCOMPARE(home.messages(), QStringList{unavailable});
-        QCOMPARE(home.server().requests().size(), 0);
-    }
-
     void entry_data()
     {
         using Outcome = FormResult::Outcome;

@@ -228,10 +228,17 @@ void TestSandboxAccess::accountsNeedOwner()
     for (const auto& reply :
          {cashier.get("/api/v1/accounts/users"),
           cashier.post("/api/v1/accounts/users", Json{{"username", "intrus"}, {"password", "motdepasse"}}),
-          cashier.post("/api/v1/accounts/users/caisse2", Json{{"can_edit_cash_movements", true}})}) {
+          cashier.post("/api/v1/accounts/users/caisse2", Json{{"can_edit_cash_movements", true}}),
+          cashier.post("/api/v1/accounts/users/caisse2", Json{{"active", false}}),
+          cashier.post("/api/v1/accounts/users/caisse2", Json{{"password", "mot de passe pris"}})}) {
         QCOMPARE(reply.status, 403);
         QCOMPARE(QString::fromStdString(reply.detail()), refusal);
     }
+
+    // None of the cashier's requests was applied.
+    SandboxClient target(m_sandbox->baseUrl());
+    QVERIFY(target.loginAs("caisse2"));
+    QCOMPARE(target.get("/api/v1/caisse/meta").body["can_edit_cash_movements"], Json(false));
 
     const auto list = m_owner->get("/api/v1/accounts/users");
     QCOMPARE(list.status, 200);
@@ -258,14 +265,14 @@ void TestSandboxAccess::createCashier_data()
                                 << "motdepasse" << 409 << "Le compte « caisse1 » existe déjà.";
     QTest::newRow("short password") << "court"
                                     << "7 carac" << 422 << "Le mot de passe doit contenir au moins 8 caractères.";
+    const QString badName = QStringLiteral("Identifiant invalide : 2 à 64 caractères, sans caractère de contrôle.");
     QTest::newRow("empty name") << ""
-                                << "motdepasse" << 422
-                                << "Identifiant invalide : 2 à 64 caractères parmi lettres, chiffres, point, tiret, "
-                                   "soulignement et @.";
-    QTest::newRow("slash in the name") << "a/b"
-                                       << "motdepasse" << 422
-                                       << "Identifiant invalide : 2 à 64 caractères parmi lettres, chiffres, point, "
-                                          "tiret, soulignement et @.";
+                                << "motdepasse" << 422 << badName;
+    QTest::newRow("control character in the name") << "a\tb"
+                                                   << "motdepasse" << 422 << badName;
+    // Counted in characters: 128 bytes in UTF-8, and still a name to log in with.
+    QTest::newRow("64 accented characters") << QString(64, QChar(0xE9)) << "motdepasse" << 201 << "";
+    QTest::newRow("65 characters") << QString(65, QLatin1Char('x')) << "motdepasse" << 422 << badName;
 }
 
 void TestSandboxAccess::createCashier()

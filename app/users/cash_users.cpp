@@ -1,0 +1,228 @@
+#include "users/cash_users.h"
+
+#include "common/detached.h"
+#include "ui/button.h"
+#include "ui/dialog_run.h"
+#include "ui/icon_button.h"
+#include "ui/icons.h"
+#include "ui/linear_progress.h"
+#include "ui/switch.h"
+#include "ui/text_field.h"
+#include "ui/theme.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace ledravine {
+
+namespace {
+
+QLabel* textLine(const QString& text, const QColor& color, QFont::Weight weight = QFont::Normal, int size = 15)
+{
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setFont(ui::bodyFont(size, weight));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    label->setAccessibleName(text);
+    return label;
+}
+
+// A title over a muted subtitle, with `end` at the right.
+QWidget* row(const QString& title, const QString& subtitle, const QList<QWidget*>& end)
+{
+    auto* widget = new QWidget;
+    auto* line = new QHBoxLayout(widget);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(textLine(title, ui::colors::navy, QFont::DemiBold));
+    texts->addWidget(textLine(subtitle, ui::colors::muted, QFont::Normal, 13));
+    line->addLayout(texts, 1);
+    for (QWidget* item : end)
+        line->addWidget(item);
+    return widget;
+}
+
+}  // namespace
+
+CashUsers::CashUsers(CashApi& api, QWidget* parent)
+    : ui::Dialog(QStringLiteral("Comptes caissiers"), parent)
+    , m_state(std::make_unique<CashUsersState>(api, credentialsDialogOver(parent)))
+    , m_error(textLine(QString(), ui::colors::error))
+    , m_progress(new ui::LinearProgress(2))
+    , m_list(new QWidget)
+    , m_listLayout(new QVBoxLayout(m_list))
+{
+    setObjectName(QStringLiteral("cashUsers"));
+    setCardSize(500 + 2 * 24, 400 + 2 * 24);
+    QVBoxLayout* body = bodyLayout();
+    body->addWidget(textLine(QStringLiteral("Les caissiers utilisent une même caisse. Chaque opération conserve son "
+                                            "auteur."),
+                             ui::colors::navy));
+    m_error->setObjectName(QStringLiteral("error"));
+    body->addWidget(m_error);
+    body->addWidget(m_progress);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(8);
+    body->addWidget(m_list);
+    body->addStretch(1);
+
+    connect(ui::Dialog::addButton(QStringLiteral("Fermer"), ui::Button::Variant::Text), &ui::Button::clicked, this,
+            &QDialog::reject);
+    m_add = ui::Dialog::addButton(ui::icons::personAdd, QStringLiteral("Ajouter"), ui::Button::Variant::Filled);
+    m_add->setObjectName(QStringLiteral("add"));
+    connect(m_add, &ui::Button::clicked, this, [this] { startDetached(m_state->credentials()); });
+    connect(m_state.get(), &CashUsersState::changed, this, &CashUsers::redraw);
+    redraw();
+}
+
+CashUsers::~CashUsers() = default;
+
+QList<QWidget*> CashUsers::accountCards() const
+{
+    return m_list->findChildren<QWidget*>(QStringLiteral("account"), Qt::FindDirectChildrenOnly);
+}
+
+void CashUsers::redraw()
+{
+    const CashUsersState& state = *m_state;
+    m_error->setText(state.error());
+    m_error->setAccessibleName(state.error());
+    m_error->setVisible(!state.error().isEmpty());
+    m_progress->setVisible(state.busy());
+    m_add->setEnabled(!state.busy());
+
+    // The list is drawn anew from the state: the switches never keep a value
+    // the server did not confirm.
+    for (QWidget* card : accountCards())
+        delete card;
+    for (const JsonObject& account : state.users()) {
+        const QString name = textAt(account, "username");
+        auto* card = new QWidget(m_list);
+        card->setObjectName(QStringLiteral("account"));
+        card->setAttribute(Qt::WA_StyledBackground);
+        card->setStyleSheet(QStringLiteral("#account { background: white; border: 1px solid %1; border-radius: 12px; }")
+                                .arg(ui::colors::outline.name()));
+        card->setAccessibleName(name);
+        auto* column = new QVBoxLayout(card);
+        column->setContentsMargins(14, 10, 14, 10);
+        column->setSpacing(8);
+
+        auto* key = new ui::IconButton(ui::icons::key, QStringLiteral("Changer le mot de passe"));
+        key->setEnabled(!state.busy());
+        connect(key, &ui::IconButton::clicked, this,
+                [this, name] { startDetached(m_state->credentials(name)); });
+        auto* active = new ui::Switch(QStringLiteral("Actif : ") + name);
+        active->setObjectName(QStringLiteral("active"));
+        active->setChecked(valueAt(account, "active") == Json(true));
+        active->setEnabled(!state.busy());
+        connect(active, &ui::Switch::clicked, this,
+                [this, name](bool value) { startDetached(m_state->enabled(name, value)); });
+        column->addWidget(row(name, accountStatus(account), {key, active}));
+
+        auto* right = new ui::Switch(QStringLiteral("Modifier les versements : ") + name);
+        right->setObjectName(QStringLiteral("editRight"));
+        right->setChecked(valueAt(account, "can_edit_cash_movements") == Json(true));
+        right->setEnabled(!state.busy());
+        connect(right, &ui::Switch::clicked, this,
+                [this, name](bool value) { startDetached(m_state->editRight(name, value)); });
+        column->addWidget(row(QStringLiteral("Modifier les versements"),
+                              QStringLiteral("Droit de correction des versements déjà saisis"), {right}));
+        m_listLayout->addWidget(card);
+    }
+}
+
+void CashUsers::done(int result)
+{
+    m_state->close();
+    ui::Dialog::done(result);
+}
+
+void CashUsers::showEvent(QShowEvent* event)
+{
+    ui::Dialog::showEvent(event);
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    startDetached(m_state->reload());
+}
+
+CredentialsDialog::CredentialsDialog(std::optional<QString> username, QWidget* parent)
+    : ui::Dialog(username ? QStringLiteral("Nouveau mot de passe") : QStringLiteral("Ajouter un caissier"), parent)
+    , m_username(std::move(username))
+    , m_password(new ui::TextField(QStringLiteral("Mot de passe (8 caractères minimum)")))
+{
+    setObjectName(QStringLiteral("credentials"));
+    setCardSize(360);
+    QVBoxLayout* body = bodyLayout();
+    if (m_username) {
+        body->addWidget(textLine(*m_username, ui::colors::navy, QFont::DemiBold));
+    } else {
+        m_identifier = new ui::TextField(QStringLiteral("Identifiant"));
+        m_identifier->setObjectName(QStringLiteral("identifier"));
+        body->addWidget(m_identifier);
+    }
+    m_password->setObjectName(QStringLiteral("password"));
+    // Hidden characters, and the text exactly as typed: a line edit in
+    // password mode replaces no quote or dash.
+    m_password->setPasswordMode(true);
+    body->addWidget(m_password);
+    if (!m_username) {
+        m_right = new QCheckBox(QStringLiteral("Modifier les versements"));
+        m_right->setObjectName(QStringLiteral("right"));
+        m_right->setFont(ui::bodyFont(15, QFont::DemiBold));
+        m_right->setAccessibleName(m_right->text());
+        m_right->setAccessibleDescription(QStringLiteral("Autorise la correction des versements existants."));
+        body->addWidget(m_right);
+        body->addWidget(textLine(QStringLiteral("Autorise la correction des versements existants."), ui::colors::muted,
+                                 QFont::Normal, 13));
+    }
+    connect(ui::Dialog::addButton(QStringLiteral("Annuler"), ui::Button::Variant::Text), &ui::Button::clicked, this,
+            &QDialog::reject);
+    connect(ui::Dialog::addButton(QStringLiteral("Enregistrer"), ui::Button::Variant::Filled), &ui::Button::clicked,
+            this, &QDialog::accept);
+}
+
+CredentialsDialog::~CredentialsDialog() = default;
+
+Credentials CredentialsDialog::credentials() const
+{
+    return Credentials{m_username ? *m_username : m_identifier->text(), m_password->text(),
+                       m_right && m_right->isChecked()};
+}
+
+namespace {
+
+QCoro::Task<std::optional<Credentials>> askCredentials(QPointer<QWidget> host, std::optional<QString> username)
+{
+    if (!host)
+        co_return std::nullopt;
+    auto* dialog = new CredentialsDialog(std::move(username), host);
+    auto typed = std::make_shared<Credentials>();
+    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, typed] { *typed = dialog->credentials(); });
+    if (co_await ui::runDialog(dialog) != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return *typed;
+}
+
+}  // namespace
+
+CredentialsAsker credentialsDialogOver(QWidget* host)
+{
+    return [host = QPointer<QWidget>(host)](std::optional<QString> username) {
+        return askCredentials(host, std::move(username));
+    };
+}
+
+QCoro::Task<> openCashUsers(CashApi& api, QWidget* host)
+{
+    if (!host)
+        co_return;
+    co_await ui::runDialog(new CashUsers(api, host));
+}
+
+}  // namespace ledravine

@@ -1,0 +1,208 @@
+#include "cash_api/cash_api.h"
+#include "cash_api/formatting.h"
+#include "cash_api/preferences_store.h"
+#include "home/cash_home.h"
+#include "movements/movement_form_state.h"
+#include "reports/reports_view.h"
+#include "sandbox_process.h"
+#include "shell/cash_app.h"
+#include "shell/login_page.h"
+#include "shell/login_page_state.h"
+#include "support/free_ports.h"
+#include "support/stored_session.h"
+#include "support/wait_for.h"
+#include "ui/button.h"
+#include "ui/dialog.h"
+#include "ui/list_card.h"
+#include "ui/switch.h"
+#include "ui/text_field.h"
+#include "ui/theme.h"
+#include "users/cash_users.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ledravine;
+using namespace std::chrono_literals;
+
+namespace {
+
+bool click(QWidget* root, const QString& text)
+{
+    for (ui::Button* button : root->findChildren<ui::Button*>()) {
+        if (button->isVisible() && button->text() == text) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+ui::Dialog* dialogTitled(const QWidget& host, const QString& title)
+{
+    for (ui::Dialog* dialog : host.findChildren<ui::Dialog*>())
+        if (dialog->isVisible() && dialog->title() == title)
+            return dialog;
+    return nullptr;
+}
+
+}  // namespace
+
+// The reports section, the day closing and the cashier accounts against the
+// sandbox server, through the real screens.
+class TestReportsSandbox final : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    SandboxProcess m_sandbox;
+    int m_files = 0;
+
+    std::unique_ptr<CashApi> sessionOf(const QString& user)
+    {
+        const QString base = m_sandbox.baseUrl().toString(QUrl::StripTrailingSlash);
+        CashApi::Options options;
+        options.cloudBaseUrl = base;
+        auto api = testsupport::restoredSession(m_folder.filePath(QStringLiteral("%1.ini").arg(++m_files)), {}, options);
+        testsupport::waitFor(api->login(base, user, SandboxProcess::demoPassword()));
+        return api;
+    }
+
+    // Logs `user` in through the login screen; the error it shows, "" when
+    // the home screen came.
+    QString loginThroughTheScreen(const QString& user, const QString& password)
+    {
+        DiscoveryScope scope = DiscoveryScope::loopback();
+        scope.queryPort = testsupport::freeUdpPort();
+        scope.probePort = testsupport::closedTcpPort();
+        scope.listeningWindow = 300ms;
+        const QString base = m_sandbox.baseUrl().toString(QUrl::StripTrailingSlash);
+        CashApi api(CashApi::Options{
+            base, {}, std::make_shared<PreferencesStore>(m_folder.filePath(QStringLiteral("%1.ini").arg(++m_files))),
+            scope});
+        testsupport::waitFor(api.restore());
+        CashApp frame(api);
+        frame.resize(1280, 720);
+        frame.show();
+        if (!QTest::qWaitFor([&frame] { return qobject_cast<LoginPage*>(frame.currentScreen()) != nullptr; }, 10'000))
+            return QStringLiteral("no login screen");
+        auto* page = qobject_cast<LoginPage*>(frame.currentScreen());
+        if ( !QTest::qWaitFor([page] { return !page->state().detecting(); }, 10'000))
+            return QStringLiteral("no login screen");
+        const auto fields = page->findChildren<ui::TextField*>();
+        fields.at(0)->setText(base);
+        fields.at(1)->setText(user);
+        fields.at(2)->setText(password);
+        QTest::keyClick(fields.at(2)->lineEdit(), Qt::Key_Return);
+        const bool ended = QTest::qWaitFor(
+            [&frame, page] { return !qobject_cast<LoginPage*>(frame.currentScreen()) || !page->state().busy(); },
+            10'000);
+        if (!ended)
+            return QStringLiteral("no answer");
+        if (!qobject_cast<LoginPage*>(frame.currentScreen())) {
+            testsupport::waitFor(api.logout());
+            return QString();
+        }
+        return page->state().error();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        ui::applyTheme(*qApp);
+        QVERIFY2(m_sandbox.start(), qPrintable(m_sandbox.errorString()));
+    }
+
+    // Today closed with the prefilled amount: the block shows it, the list
+    // holds it, and the day takes no more entries.
+    void closeTodayWithThePrefill()
+    {
+        const auto api = sessionOf(QStringLiteral("caisse1"));
+        CashHome home(*api, [] {});
+        home.resize(1280, 900);
+        home.show();
+        QVERIFY(QTest::qWaitForWindowActive(&home));
+        QTRY_VERIFY_WITH_TIMEOUT(!home.state().loading(), 20'000);
+        home.state().select(HomeSection::Reports);
+        QTRY_VERIFY_WITH_TIMEOUT(!home.state().loading(), 20'000);
+        ReportsView* view = home.reportsView();
+        QVERIFY(view->closeButton()->isVisible());
+        const QString today = home.state().day();
+        const QString prefill = closingPrefill(home.state().summary());
+
+        view->closeButton()->click();
+        QTRY_VERIFY(dialogTitled(home, QStringLiteral("Clôturer le ") + today));
+        ui::Dialog* dialog = dialogTitled(home, QStringLiteral("Clôturer le ") + today);
+        QCOMPARE(dialog->findChild<ui::TextField*>(QStringLiteral("answer"))->text(), prefill);
+        QVERIFY(click(dialog, QStringLiteral("Clôturer")));
+        QTRY_VERIFY_WITH_TIMEOUT(!view->closeButton()->isVisible(), 20'000);
+        QCOMPARE(view->closedLine()->text(),
+                 QStringLiteral("Journée clôturée • Compté ") + displayAmount(Json(*readTypedAmount(prefill))));
+        QVERIFY(!view->closingCards().isEmpty());
+        QVERIFY(view->closingCards().first()->row().title.startsWith(today + QStringLiteral(" • ")));
+
+        MovementFormState entry(*api, QStringLiteral("depense"), std::nullopt);
+        entry.setAmountField(QStringLiteral("1000"));
+        entry.setLabelField(QStringLiteral("Après clôture"));
+        entry.setCategoryField(QStringLiteral("Divers"));
+        testsupport::waitFor(entry.save());
+        QCOMPARE(entry.error(),
+                 QStringLiteral("La journée du %1 est clôturée : aucune saisie n’est possible.").arg(today));
+    }
+
+    // The owner adds a cashier, who logs in; disabled, the next login is
+    // refused.
+    void ownerManagesACashier()
+    {
+        const auto api = sessionOf(QStringLiteral("patron"));
+        QVERIFY(api->accountOwner());
+        CashHome home(*api, [] {});
+        home.resize(1280, 900);
+        home.show();
+        QVERIFY(QTest::qWaitForWindowActive(&home));
+        QTRY_VERIFY_WITH_TIMEOUT(!home.state().loading(), 20'000);
+        home.state().select(HomeSection::Reports);
+        QTRY_VERIFY_WITH_TIMEOUT(!home.state().loading(), 20'000);
+        QVERIFY(home.reportsView()->usersCard()->isVisible());
+        home.reportsView()->usersCard()->click();
+        CashUsers* users = nullptr;
+        QTRY_VERIFY((users = home.findChild<CashUsers*>()) != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!users->state().busy(), 10'000);
+
+        users->addButton()->click();
+        CredentialsDialog* credentials = nullptr;
+        QTRY_VERIFY((credentials = home.findChild<CredentialsDialog*>()) != nullptr);
+        QTest::keyClicks(credentials->identifierField()->lineEdit(), QStringLiteral(" fatou "));
+        QTest::keyClicks(credentials->passwordField()->lineEdit(), QStringLiteral("motdepasse1"));
+        QVERIFY(click(credentials, QStringLiteral("Enregistrer")));
+        const auto listed = [users](const QString& name) -> QWidget* {
+            for (QWidget* card : users->accountCards())
+                if (card->accessibleName() == name)
+                    return card;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(listed(QStringLiteral("fatou")), 10'000);
+        QCOMPARE(users->state().error(), QString());
+
+        QCOMPARE(loginThroughTheScreen(QStringLiteral("fatou"), QStringLiteral("motdepasse1")), QString());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!users->state().busy(), 10'000);
+        auto* active = listed(QStringLiteral("fatou"))->findChild<ui::Switch*>(QStringLiteral("active"));
+        QVERIFY(active->isChecked());
+        active->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!users->state().busy() && listed(QStringLiteral("fatou"))
+                                     && !listed(QStringLiteral("fatou"))->findChild<ui::Switch*>(QStringLiteral("active"))->isChecked(),
+                                 10'000);
+        QCOMPARE(users->state().error(), QString());
+        QCOMPARE(loginThroughTheScreen(QStringLiteral("fatou"), QStringLiteral("motdepasse1")),
+                 QStringLiteral("Ce compte est désactivé. Contactez le responsable de la caisse."));
+        QVERIFY(click(users, QStringLiteral("Fermer")));
+    }
+};
+
+QTEST_MAIN(TestReportsSandbox)
+#include "test_reports_sandbox.moc"
