@@ -9,6 +9,7 @@
 #include "movements/reallocation_dialog.h"
 #include "sandbox_process.h"
 #include "support/stored_session.h"
+#include "support/in_window.h"
 #include "support/wait_for.h"
 #include "ui/button.h"
 #include "ui/card_delegate.h"
@@ -25,6 +26,8 @@
 #include <QTest>
 
 using namespace ledravine;
+using testsupport::clickButton;
+using testsupport::dialogTitled;
 
 namespace {
 
@@ -45,26 +48,7 @@ T* shown(const QWidget& host)
     return nullptr;
 }
 
-// The visible in-window dialog titled `title`; null when none.
-ui::Dialog* dialogTitled(const QWidget& host, const QString& title)
-{
-    for (ui::Dialog* dialog : host.findChildren<ui::Dialog*>())
-        if (dialog->isVisible() && dialog->title() == title)
-            return dialog;
-    return nullptr;
-}
 
-// Clicks the visible button reading `text` in `root`; false when none.
-bool click(QWidget* root, const QString& text)
-{
-    for (ui::Button* button : root->findChildren<ui::Button*>()) {
-        if (button->isVisible() && button->text() == text) {
-            button->click();
-            return true;
-        }
-    }
-    return false;
-}
 
 QStringList texts(const QList<QLabel*>& labels)
 {
@@ -130,7 +114,7 @@ class TestOperationsSandbox final : public QObject
     {
         auto running = m_home->state().showMovement(record, movementWindowsOver(*m_api, m_home.get()));
         *pressed = QTest::qWaitFor([this] { return shown<MovementDetailDialog>(*m_home) != nullptr; }, 10'000)
-            && click(shown<MovementDetailDialog>(*m_home), button);
+            && clickButton(shown<MovementDetailDialog>(*m_home), button);
         return running;
     }
 
@@ -146,7 +130,7 @@ class TestOperationsSandbox final : public QObject
         for (ui::Button* button : detail->findChildren<ui::Button*>())
             if (button->isVisible() && !button->text().isEmpty())
                 lines << QStringLiteral("[") + button->text() + QStringLiteral("]");
-        click(detail, QStringLiteral("Fermer"));
+        clickButton(detail, QStringLiteral("Fermer"));
         testsupport::waitFor(std::move(running));
         return lines;
     }
@@ -199,7 +183,7 @@ private Q_SLOTS:
         QTest::keyClicks(label, QStringLiteral("Reglement corrige e2e"));
         form->findChild<ui::Button*>(QStringLiteral("save"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(dialogTitled(*m_home, QStringLiteral("Corriger une écriture clôturée ?")), 10'000);
-        QVERIFY(click(dialogTitled(*m_home, QStringLiteral("Corriger une écriture clôturée ?")),
+        QVERIFY(clickButton(dialogTitled(*m_home, QStringLiteral("Corriger une écriture clôturée ?")),
                       QStringLiteral("Confirmer")));
         testsupport::waitFor(std::move(running));
         QVERIFY(!shown<EditMovementForm>(*m_home));
@@ -228,7 +212,7 @@ private Q_SLOTS:
         ui::Dialog* reason = dialogTitled(*m_home, QStringLiteral("Annuler le mouvement"));
         QTest::keyClicks(reason->findChild<ui::TextField*>(QStringLiteral("answer"))->lineEdit(),
                          QStringLiteral("Saisie en double"));
-        QVERIFY(click(reason, QStringLiteral("Confirmer l’annulation")));
+        QVERIFY(clickButton(reason, QStringLiteral("Confirmer l’annulation")));
         testsupport::waitFor(std::move(running));
         QTRY_VERIFY_WITH_TIMEOUT(flagAt(movement(id), "voided"), 10'000);
 
@@ -256,7 +240,7 @@ private Q_SLOTS:
         auto running = pressInDetail(payment, QStringLiteral("Rapprocher Sage"), &pressed);
         QVERIFY(pressed);
         QTRY_VERIFY_WITH_TIMEOUT(dialogTitled(*m_home, QStringLiteral("Rapprocher avec Sage ?")), 10'000);
-        QVERIFY(click(dialogTitled(*m_home, QStringLiteral("Rapprocher avec Sage ?")), QStringLiteral("Rapprocher")));
+        QVERIFY(clickButton(dialogTitled(*m_home, QStringLiteral("Rapprocher avec Sage ?")), QStringLiteral("Rapprocher")));
         testsupport::waitFor(std::move(running));
         QTRY_VERIFY_WITH_TIMEOUT(flagAt(movement(integerAt(payment, "id")), "reconciled"), 10'000);
         const QStringList buttons = detailOf(movement(integerAt(payment, "id"))).filter(QRegularExpression("^\\["));
@@ -316,7 +300,7 @@ private Q_SLOTS:
         ui::CardList* list = search->candidates();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
         QTRY_VERIFY_WITH_TIMEOUT(dialogTitled(*m_home, QStringLiteral("Confirmer la réaffectation")), 10'000);
-        QVERIFY(click(dialogTitled(*m_home, QStringLiteral("Confirmer la réaffectation")), QStringLiteral("Réaffecter")));
+        QVERIFY(clickButton(dialogTitled(*m_home, QStringLiteral("Confirmer la réaffectation")), QStringLiteral("Réaffecter")));
         testsupport::waitFor(std::move(running));
         const QString targetKey = textAt(target, "doc_key");
         QTRY_COMPARE_WITH_TIMEOUT(textAt(movement(integerAt(payment, "id")), "doc_key"), targetKey, 10'000);
@@ -356,7 +340,7 @@ private Q_SLOTS:
         QVERIFY(!error->text().isEmpty());
         QCOMPARE(error->text(), form->state().error());
         QVERIFY(form->isVisible());
-        QVERIFY(click(form, QStringLiteral("Retour")));
+        QVERIFY(clickButton(form, QStringLiteral("Retour")));
         testsupport::waitFor(std::move(running));
     }
 };

@@ -10,6 +10,7 @@
 #include "shell/login_page_state.h"
 #include "support/free_ports.h"
 #include "support/stored_session.h"
+#include "support/in_window.h"
 #include "support/wait_for.h"
 #include "ui/button.h"
 #include "ui/dialog.h"
@@ -27,28 +28,13 @@
 #include <QTest>
 
 using namespace ledravine;
+using testsupport::clickButton;
+using testsupport::dialogTitled;
 using namespace std::chrono_literals;
 
 namespace {
 
-bool click(QWidget* root, const QString& text)
-{
-    for (ui::Button* button : root->findChildren<ui::Button*>()) {
-        if (button->isVisible() && button->text() == text) {
-            button->click();
-            return true;
-        }
-    }
-    return false;
-}
 
-ui::Dialog* dialogTitled(const QWidget& host, const QString& title)
-{
-    for (ui::Dialog* dialog : host.findChildren<ui::Dialog*>())
-        if (dialog->isVisible() && dialog->title() == title)
-            return dialog;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -110,6 +96,18 @@ class TestReportsSandbox final : public QObject
         return page->state().error();
     }
 
+    // Shows `home` on the reports section, loaded.
+    static bool showReports(CashHome& home)
+    {
+        home.resize(1280, 900);
+        home.show();
+        const auto idle = [&home] { return !home.state().loading(); };
+        if (!QTest::qWaitForWindowActive(&home) || !QTest::qWaitFor(idle, 20'000))
+            return false;
+        home.state().select(HomeSection::Reports);
+        return QTest::qWaitFor(idle, 20'000);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -123,12 +121,7 @@ private Q_SLOTS:
     {
         const auto api = sessionOf(QStringLiteral("caisse1"));
         CashHome home(*api, [] {});
-        home.resize(1280, 900);
-        home.show();
-        QVERIFY(QTest::qWaitForWindowActive(&home));
-        QTRY_VERIFY_WITH_TIMEOUT(!home.state().loading(), 20'000);
-        home.state().select(HomeSection::Reports);
-        QTRY_VERIFY_WITH_TIMEOUT(!home.state().loading(), 20'000);
+        QVERIFY(showReports(home));
         ReportsView* view = home.reportsView();
         QVERIFY(view->closeButton()->isVisible());
         const QString today = home.state().day();
@@ -138,7 +131,7 @@ private Q_SLOTS:
         QTRY_VERIFY(dialogTitled(home, QStringLiteral("Clôturer le ") + today));
         ui::Dialog* dialog = dialogTitled(home, QStringLiteral("Clôturer le ") + today);
         QCOMPARE(dialog->findChild<ui::TextField*>(QStringLiteral("answer"))->text(), prefill);
-        QVERIFY(click(dialog, QStringLiteral("Clôturer")));
+        QVERIFY(clickButton(dialog, QStringLiteral("Clôturer")));
         QTRY_VERIFY_WITH_TIMEOUT(!view->closeButton()->isVisible(), 20'000);
         QCOMPARE(view->closedLine()->text(),
                  QStringLiteral("Journée clôturée • Compté ") + displayAmount(Json(*readTypedAmount(prefill))));
@@ -161,12 +154,7 @@ private Q_SLOTS:
         const auto api = sessionOf(QStringLiteral("patron"));
         QVERIFY(api->accountOwner());
         CashHome home(*api, [] {});
-        home.resize(1280, 900);
-        home.show();
-        QVERIFY(QTest::qWaitForWindowActive(&home));
-        QTRY_VERIFY_WITH_TIMEOUT(!home.state().loading(), 20'000);
-        home.state().select(HomeSection::Reports);
-        QTRY_VERIFY_WITH_TIMEOUT(!home.state().loading(), 20'000);
+        QVERIFY(showReports(home));
         QVERIFY(home.reportsView()->usersCard()->isVisible());
         home.reportsView()->usersCard()->click();
         CashUsers* users = nullptr;
@@ -178,7 +166,7 @@ private Q_SLOTS:
         QTRY_VERIFY((credentials = home.findChild<CredentialsDialog*>()) != nullptr);
         QTest::keyClicks(credentials->identifierField()->lineEdit(), QStringLiteral(" fatou "));
         QTest::keyClicks(credentials->passwordField()->lineEdit(), QStringLiteral("motdepasse1"));
-        QVERIFY(click(credentials, QStringLiteral("Enregistrer")));
+        QVERIFY(clickButton(credentials, QStringLiteral("Enregistrer")));
         const auto listed = [users](const QString& name) -> QWidget* {
             for (QWidget* card : users->accountCards())
                 if (card->accessibleName() == name)
@@ -200,7 +188,7 @@ private Q_SLOTS:
         QCOMPARE(users->state().error(), QString());
         QCOMPARE(loginThroughTheScreen(QStringLiteral("fatou"), QStringLiteral("motdepasse1")),
                  QStringLiteral("Ce compte est désactivé. Contactez le responsable de la caisse."));
-        QVERIFY(click(users, QStringLiteral("Fermer")));
+        QVERIFY(clickButton(users, QStringLiteral("Fermer")));
     }
 };
 
