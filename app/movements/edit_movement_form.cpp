@@ -134,8 +134,12 @@ void EditMovementForm::sync()
     syncFieldText(m_label, state.labelField());
     syncFieldText(m_reference, state.referenceField());
     syncFieldText(m_note, state.noteField());
+    const bool reasonRefused = state.error() == EditMovementFormState::reasonRefusal() && m_error->text() != state.error();
     syncErrorLine(m_error, state.error(), this);
     syncSaveButton(m_save, *m_busyFocus, state.saving(), state.saveButtonText());
+    // The reason is what is missing: the cashier types it at once.
+    if (reasonRefused)
+        m_reason->setFocus(Qt::OtherFocusReason);
 }
 
 void EditMovementForm::done(int result)

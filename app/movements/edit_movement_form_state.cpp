@@ -146,6 +146,11 @@ JsonObject EditMovementFormState::buildBody() const
     return body;
 }
 
+QString EditMovementFormState::reasonRefusal()
+{
+    return QStringLiteral("Indiquez un motif de correction d’au moins 4 caractères.");
+}
+
 QCoro::Task<> EditMovementFormState::chooseDate(DateChooser chooser)
 {
     QPointer<EditMovementFormState> self(this);
@@ -176,7 +181,7 @@ QCoro::Task<> EditMovementFormState::save()
         co_return;
     // Characters, not UTF-16 units: a letter outside the basic plane is one.
     if (m_reasonField.trimmed().toUcs4().size() < 4) {
-        m_save.setError(QStringLiteral("Indiquez un motif de correction d’au moins 4 caractères."));
+        m_save.setError(reasonRefusal());
         co_return;
     }
     const std::optional<qint64> id = MovementRecord(m_movement).id();

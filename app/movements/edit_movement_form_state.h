@@ -93,6 +93,9 @@ public:
     // The body of the correction, with every key.
     JsonObject buildBody() const;
 
+    // The error line of a reason shorter than 4 characters.
+    static QString reasonRefusal();
+
     // Asks `chooser` for the day, with the new movement form's rules.
     QCoro::Task<> chooseDate(DateChooser chooser);
 

@@ -164,6 +164,8 @@ void ReportsView::showClosings()
         row.title = closingTitle(closing);
         row.subtitle = closingSubtitle(closing);
         auto* card = new ui::ListCard(row, m_closingList);
+        // A closing is only read: its card takes no focus and no tap.
+        card->setClickable(false);
         card->setTitle(row.title);
         card->setAccessibleDescription(row.subtitle);
         m_closingList->layout()->addWidget(card);

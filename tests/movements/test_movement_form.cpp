@@ -1,5 +1,6 @@
 #include "cash_api/cash_api.h"
 #include "support/stored_session.h"
+#include "movements/edit_movement_form.h"
 #include "movements/movement_entry.h"
 #include "movements/movement_form.h"
 #include "movements/new_entry_section.h"
@@ -141,6 +142,26 @@ private Q_SLOTS:
     }
 
     void cleanup() { m_window.reset(); }
+
+    // A correction refused for its reason puts the keyboard in the reason,
+    // and sends nothing.
+    void reasonRefusalFocusesTheReason()
+    {
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        const JsonObject payment = Json::parse(R"({"id":41,"kind":"versement","operation_day":"2024-06-03",)"
+                                               R"("amount_cents":1250000,"method":"carte","client_code":"CL01"})");
+        auto task = openEditForm(*m_api, m_window.get(), payment, std::nullopt);
+        QPointer<EditMovementForm> form = m_window->findChild<EditMovementForm*>();
+        QVERIFY(form);
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        named<ui::TextField>(form, "label")->lineEdit()->setFocus();
+        named<ui::Button>(form, "save")->click();
+        QCOMPARE(named<QLabel>(form, "error")->text(), EditMovementFormState::reasonRefusal());
+        QTRY_VERIFY(named<ui::TextField>(form, "reason")->plainTextEdit()->hasFocus());
+        QCOMPARE(m_server.requests().size(), 0);
+        named<ui::Button>(form, "back")->click();
+        QVERIFY(!testsupport::waitFor(std::move(task)).saved());
+    }
 
     void layoutPerKind_data()
     {

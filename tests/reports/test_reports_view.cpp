@@ -80,6 +80,9 @@ private Q_SLOTS:
         QCOMPARE(view.closedLine()->text(), QStringLiteral("Journée clôturée • Compté 12 300,00 F"));
         QVERIFY(!view.noClosing()->isVisible());
         QCOMPARE(view.closingCards().size(), 1);
+        // A closing is only read.
+        QVERIFY(!view.closingCards().first()->isClickable());
+        QCOMPARE(view.closingCards().first()->focusPolicy(), Qt::NoFocus);
         QCOMPARE(view.closingCards().first()->row().subtitle, QStringLiteral("Attendu 12 345,50 F • Écart -45,50 F"));
     }
 
