@@ -134,7 +134,8 @@ private Q_SLOTS:
         QCOMPARE(chips.first()->accessibleName(), QStringLiteral("Annexe"));
         QCOMPARE(page.findChild<ui::TextField*>()->text(), page.state().chosenBridge()->baseUrl);
         QCOMPARE(labelText(page, QStringLiteral("Erreur")), QString());
-        QVERIFY2(detect->width() >= detect->sizeHint().width(), "the detect button is not cut");
+        // The row is laid out again after the text change, on the next pass.
+        QTRY_VERIFY2(detect->width() >= detect->sizeHint().width(), "the detect button is not cut");
         saveShot(page, QStringLiteral("login-1280x720"));
 
         chips.at(2)->click();
