@@ -198,12 +198,7 @@ QCoro::Task<> CashHomeState::refreshAction()
     m_syncing = true;
     m_error.clear();
     Q_EMIT changed();
-    std::exception_ptr failure;
-    try {
-        co_await readSage();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::exception_ptr failure = (co_await endOf(readSage())).failure;
     if (!guard)
         co_return;
     if (failure) {
@@ -297,12 +292,7 @@ QString CashHomeState::rangeLabel() const
 QCoro::Task<> CashHomeState::action(std::function<QCoro::Task<>()> operation)
 {
     QPointer<CashHomeState> guard(this);
-    std::exception_ptr failure;
-    try {
-        co_await operation();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::exception_ptr failure = (co_await endOf(operation())).failure;
     if (!guard)
         co_return;
     if (failure) {
