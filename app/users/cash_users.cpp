@@ -98,8 +98,14 @@ void CashUsers::redraw()
 
     // The list is drawn anew from the state: the switches never keep a value
     // the server did not confirm.
-    for (QWidget* card : accountCards())
-        delete card;
+    // A card may be the sender of the press being handled (a switch starts
+    // a change that redraws at once): it leaves the dialog now and is
+    // deleted once that press is over.
+    for (QWidget* card : accountCards()) {
+        card->hide();
+        card->setParent(nullptr);
+        card->deleteLater();
+    }
     for (const JsonObject& account : state.users()) {
         const QString name = textAt(account, "username");
         auto* card = new QWidget(m_list);

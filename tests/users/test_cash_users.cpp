@@ -177,7 +177,9 @@ private Q_SLOTS:
         auto* active = users->accountCards().first()->findChild<ui::Switch*>(QStringLiteral("active"));
         QVERIFY(active->isChecked());
         QVERIFY(!users->accountCards().last()->findChild<ui::Switch*>(QStringLiteral("active"))->isChecked());
-        active->click();
+        // A real press: the switch's card is redrawn while its release is
+        // being handled.
+        QTest::mouseClick(active, Qt::LeftButton);
         QTRY_COMPARE(users->state().error(), QStringLiteral("Seul le propriétaire du compte peut gérer les caissiers."));
         QVERIFY(users->findChild<QLabel*>(QStringLiteral("error"))->isVisible());
         QVERIFY(!users->state().busy());
