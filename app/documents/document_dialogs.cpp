@@ -1,5 +1,7 @@
 #include "documents/document_dialogs.h"
 
+#include "movements/form_parts.h"
+
 #include "movements/movement_detail_dialog.h"
 #include "movements/movement_entry.h"
 #include "ui/button.h"
@@ -57,16 +59,6 @@ private:
     QList<PaymentEntry> m_entries;
 };
 
-QLabel* line(const QString& text, const QColor& color, QFont::Weight weight = QFont::Normal)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setFont(ui::bodyFont(15, weight));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setAccessibleName(text);
-    return label;
-}
 
 QCoro::Task<DocumentAction> showDetail(QPointer<QWidget> host, DocumentDetail detail)
 {
@@ -111,15 +103,15 @@ DocumentDetailDialog::DocumentDetailDialog(const DocumentDetail& detail, QWidget
             body->addSpacing(8);
             break;
         case DocumentLine::Role::Note:
-            m_lines.append(line(shown.text, ui::colors::muted));
+            m_lines.append(formTextLine(shown.text, ui::colors::muted));
             body->addWidget(m_lines.last());
             break;
         case DocumentLine::Role::Balance:
-            m_lines.append(line(shown.text, ui::colors::navy, QFont::DemiBold));
+            m_lines.append(formTextLine(shown.text, ui::colors::navy, nullptr, QFont::DemiBold));
             body->addWidget(m_lines.last());
             break;
         case DocumentLine::Role::Plain:
-            m_lines.append(line(shown.text, ui::colors::navy));
+            m_lines.append(formTextLine(shown.text, ui::colors::navy));
             body->addWidget(m_lines.last());
             break;
         }
@@ -155,12 +147,12 @@ DocumentPaymentsDialog::DocumentPaymentsDialog(const PaymentsList& payments, QWi
     setCardSize(520 + 2 * 24);
     auto* body = bodyLayout();
     if (payments.entries.isEmpty()) {
-        auto* none = line(payments.empty, ui::colors::navy);
+        auto* none = formTextLine(payments.empty, ui::colors::navy);
         none->setAlignment(Qt::AlignCenter);
         body->addWidget(none);
     } else {
         if (!payments.hint.isEmpty())
-            body->addWidget(line(payments.hint, ui::colors::muted));
+            body->addWidget(formTextLine(payments.hint, ui::colors::muted));
         auto* model = new PaymentsModel(payments.entries, this);
         m_list = new ui::CardList;
         m_list->setModel(model);

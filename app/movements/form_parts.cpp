@@ -8,6 +8,7 @@
 #include "ui/icons.h"
 #include "ui/segmented_choice.h"
 #include "ui/text_field.h"
+#include "ui/text_line.h"
 #include "ui/theme.h"
 
 #include <QLabel>
@@ -22,10 +23,8 @@ namespace ledravine {
 
 QLabel* formTextLine(const QString& text, const QColor& color, QWidget* parent, QFont::Weight weight)
 {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setFont(ui::bodyFont(15, weight));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    QLabel* label = ui::textLine(text, color, 15, weight);
+    label->setParent(parent);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }

@@ -24,7 +24,7 @@ class TextField;
 
 // What the movement forms draw alike.
 
-// A wrapping, selectable line of body text.
+// A wrapping line of body text that can be selected (and copied).
 QLabel* formTextLine(const QString& text, const QColor& color, QWidget* parent = nullptr,
                      QFont::Weight weight = QFont::Normal);
 

@@ -11,6 +11,7 @@
 #include "ui/list_card.h"
 #include "ui/section_heading.h"
 #include "ui/section_scroll.h"
+#include "ui/text_line.h"
 #include "ui/theme.h"
 
 #include <QLabel>
@@ -18,17 +19,9 @@
 
 namespace ledravine {
 
-namespace {
+using ui::textLine;
 
-QLabel* textLine(const QString& text, const QColor& color, int size = 15, QFont::Weight weight = QFont::Normal)
-{
-    auto* line = new QLabel(text);
-    line->setWordWrap(true);
-    line->setFont(ui::bodyFont(size, weight));
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-    line->setAccessibleName(text);
-    return line;
-}
+namespace {
 
 const QColor kAccent(0x2E, 0x96, 0xC7);
 

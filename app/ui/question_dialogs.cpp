@@ -4,6 +4,7 @@
 #include "ui/dialog.h"
 #include "ui/dialog_run.h"
 #include "ui/text_field.h"
+#include "ui/text_line.h"
 #include "ui/theme.h"
 
 #include <QLabel>
@@ -16,15 +17,6 @@ namespace ledravine::ui {
 
 namespace {
 
-QLabel* bodyText(const QString& text)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setFont(bodyFont(15));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colors::navy.name()));
-    label->setAccessibleName(text);
-    return label;
-}
 
 // A dialog whose two footer buttons answer no and yes.
 Dialog* questionDialog(const QString& title, const QString& no, const QString& yes, QWidget* host)
@@ -41,7 +33,7 @@ QCoro::Task<bool> confirm(QPointer<QWidget> host, Confirmation question)
     if (!host)
         co_return false;
     Dialog* dialog = questionDialog(question.title, question.no, question.yes, host);
-    dialog->bodyLayout()->addWidget(bodyText(question.text));
+    dialog->bodyLayout()->addWidget(textLine(question.text, colors::navy));
     co_return co_await runDialog(dialog) == QDialog::Accepted;
 }
 
@@ -51,14 +43,14 @@ QCoro::Task<std::optional<QString>> askText(QPointer<QWidget> host, TextRequest 
         co_return std::nullopt;
     Dialog* dialog = questionDialog(request.title, request.back, request.confirm, host);
     if (!request.notice.isEmpty()) {
-        auto* notice = bodyText(request.notice);
+        auto* notice = textLine(request.notice, colors::navy);
         notice->setObjectName(QStringLiteral("notice"));
         notice->setStyleSheet(QStringLiteral("#notice { color: %1; background: %2; border-radius: 12px; padding: 12px; }")
                                   .arg(colors::navy.name(), colors::tintOrange.name()));
         dialog->bodyLayout()->addWidget(notice);
     }
     if (!request.text.isEmpty()) {
-        dialog->bodyLayout()->addWidget(bodyText(request.text));
+        dialog->bodyLayout()->addWidget(textLine(request.text, colors::navy));
         dialog->bodyLayout()->addSpacing(16);
     }
     auto* field = new TextField(request.fieldLabel);
@@ -68,7 +60,7 @@ QCoro::Task<std::optional<QString>> askText(QPointer<QWidget> host, TextRequest 
         field->setKeyboard(TextField::Keyboard::Decimal);
     dialog->bodyLayout()->addWidget(field);
     if (request.liveLine) {
-        auto* live = bodyText(request.liveLine(request.initial));
+        auto* live = textLine(request.liveLine(request.initial), colors::navy);
         live->setObjectName(QStringLiteral("liveLine"));
         live->setStyleSheet(QStringLiteral("color: %1;").arg(colors::muted.name()));
         live->setVisible(!live->text().isEmpty());

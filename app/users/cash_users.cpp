@@ -8,6 +8,7 @@
 #include "ui/linear_progress.h"
 #include "ui/switch.h"
 #include "ui/text_field.h"
+#include "ui/text_line.h"
 #include "ui/theme.h"
 
 #include <QCheckBox>
@@ -21,15 +22,6 @@ namespace ledravine {
 
 namespace {
 
-QLabel* textLine(const QString& text, const QColor& color, QFont::Weight weight = QFont::Normal, int size = 15)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setFont(ui::bodyFont(size, weight));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-    label->setAccessibleName(text);
-    return label;
-}
 
 // A title over a muted subtitle, with `end` at the right.
 QWidget* row(const QString& title, const QString& subtitle, const QList<QWidget*>& end)
@@ -39,8 +31,8 @@ QWidget* row(const QString& title, const QString& subtitle, const QList<QWidget*
     line->setContentsMargins(0, 0, 0, 0);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(textLine(title, ui::colors::navy, QFont::DemiBold));
-    texts->addWidget(textLine(subtitle, ui::colors::muted, QFont::Normal, 13));
+    texts->addWidget(ui::textLine(title, ui::colors::navy, 15, QFont::DemiBold));
+    texts->addWidget(ui::textLine(subtitle, ui::colors::muted, 13));
     line->addLayout(texts, 1);
     for (QWidget* item : end)
         line->addWidget(item);
@@ -52,7 +44,7 @@ QWidget* row(const QString& title, const QString& subtitle, const QList<QWidget*
 CashUsers::CashUsers(CashApi& api, QWidget* parent)
     : ui::Dialog(QStringLiteral("Comptes caissiers"), parent)
     , m_state(std::make_unique<CashUsersState>(api, credentialsDialogOver(parent)))
-    , m_error(textLine(QString(), ui::colors::error))
+    , m_error(ui::textLine(QString(), ui::colors::error))
     , m_progress(new ui::LinearProgress(2))
     , m_list(new QWidget)
     , m_listLayout(new QVBoxLayout(m_list))
@@ -60,7 +52,7 @@ CashUsers::CashUsers(CashApi& api, QWidget* parent)
     setObjectName(QStringLiteral("cashUsers"));
     setCardSize(500 + 2 * 24, 400 + 2 * 24);
     QVBoxLayout* body = bodyLayout();
-    body->addWidget(textLine(QStringLiteral("Les caissiers utilisent une même caisse. Chaque opération conserve son "
+    body->addWidget(ui::textLine(QStringLiteral("Les caissiers utilisent une même caisse. Chaque opération conserve son "
                                             "auteur."),
                              ui::colors::navy));
     m_error->setObjectName(QStringLiteral("error"));
@@ -166,7 +158,7 @@ CredentialsDialog::CredentialsDialog(std::optional<QString> username, QWidget* p
     setCardSize(360);
     QVBoxLayout* body = bodyLayout();
     if (m_username) {
-        body->addWidget(textLine(*m_username, ui::colors::navy, QFont::DemiBold));
+        body->addWidget(ui::textLine(*m_username, ui::colors::navy, 15, QFont::DemiBold));
     } else {
         m_identifier = new ui::TextField(QStringLiteral("Identifiant"));
         m_identifier->setObjectName(QStringLiteral("identifier"));
@@ -184,8 +176,8 @@ CredentialsDialog::CredentialsDialog(std::optional<QString> username, QWidget* p
         m_right->setAccessibleName(m_right->text());
         m_right->setAccessibleDescription(QStringLiteral("Autorise la correction des versements existants."));
         body->addWidget(m_right);
-        body->addWidget(textLine(QStringLiteral("Autorise la correction des versements existants."), ui::colors::muted,
-                                 QFont::Normal, 13));
+        body->addWidget(
+            ui::textLine(QStringLiteral("Autorise la correction des versements existants."), ui::colors::muted, 13));
     }
     connect(ui::Dialog::addButton(QStringLiteral("Annuler"), ui::Button::Variant::Text), &ui::Button::clicked, this,
             &QDialog::reject);
