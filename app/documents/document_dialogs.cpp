@@ -65,10 +65,8 @@ QCoro::Task<DocumentAction> showDetail(QPointer<QWidget> host, DocumentDetail de
     if (!host)
         co_return DocumentAction::Close;
     auto* dialog = new DocumentDetailDialog(detail, host);
-    auto chosen = std::make_shared<DocumentAction>(DocumentAction::Close);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, chosen] { *chosen = dialog->chosen(); });
-    co_await ui::runDialog(dialog);
-    co_return *chosen;
+    const auto end = co_await ui::runDialogReading(dialog, &DocumentDetailDialog::chosen, DocumentAction::Close);
+    co_return end.value;
 }
 
 QCoro::Task<std::optional<JsonObject>> showPayments(QPointer<QWidget> host, PaymentsList payments)
@@ -76,10 +74,9 @@ QCoro::Task<std::optional<JsonObject>> showPayments(QPointer<QWidget> host, Paym
     if (!host)
         co_return std::nullopt;
     auto* dialog = new DocumentPaymentsDialog(payments, host);
-    auto chosen = std::make_shared<std::optional<JsonObject>>();
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, chosen] { *chosen = dialog->chosen(); });
-    co_await ui::runDialog(dialog);
-    co_return *chosen;
+    const auto end = co_await ui::runDialogReading(dialog, &DocumentPaymentsDialog::chosen,
+                                                   std::optional<JsonObject>());
+    co_return end.value;
 }
 
 }  // namespace

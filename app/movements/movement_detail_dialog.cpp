@@ -114,10 +114,8 @@ QCoro::Task<DetailAction> showDetailDialog(QPointer<QWidget> host, MovementDetai
     if (!host)
         co_return DetailAction::Close;
     auto* dialog = new MovementDetailDialog(detail, std::move(stayOpen), host);
-    auto chosen = std::make_shared<DetailAction>(DetailAction::Close);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, chosen] { *chosen = dialog->chosen(); });
-    co_await ui::runDialog(dialog);
-    co_return *chosen;
+    const auto end = co_await ui::runDialogReading(dialog, &MovementDetailDialog::chosen, DetailAction::Close);
+    co_return end.value;
 }
 
 DetailOpener detailDialogOver(QWidget* host)

@@ -89,11 +89,10 @@ QCoro::Task<std::optional<QString>> showSearch(QPointer<QWidget> host, Reallocat
     if (!host)
         co_return std::nullopt;
     auto* dialog = new ReallocationDialog(search, host);
-    auto chosen = std::make_shared<QString>();
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, chosen] { *chosen = dialog->chosen(); });
-    if (co_await ui::runDialog(dialog) != QDialog::Accepted || chosen->isEmpty())
+    const auto end = co_await ui::runDialogReading(dialog, &ReallocationDialog::chosen, QString());
+    if (end.code != QDialog::Accepted || end.value.isEmpty())
         co_return std::nullopt;
-    co_return *chosen;
+    co_return end.value;
 }
 
 }  // namespace

@@ -200,11 +200,10 @@ QCoro::Task<std::optional<Credentials>> askCredentials(QPointer<QWidget> host, s
     if (!host)
         co_return std::nullopt;
     auto* dialog = new CredentialsDialog(std::move(username), host);
-    auto typed = std::make_shared<Credentials>();
-    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, typed] { *typed = dialog->credentials(); });
-    if (co_await ui::runDialog(dialog) != QDialog::Accepted)
+    const auto end = co_await ui::runDialogReading(dialog, &CredentialsDialog::credentials, Credentials());
+    if (end.code != QDialog::Accepted)
         co_return std::nullopt;
-    co_return *typed;
+    co_return end.value;
 }
 
 }  // namespace
