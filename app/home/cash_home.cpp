@@ -8,6 +8,7 @@
 #include "movements/journal_view.h"
 #include "movements/movement_entry.h"
 #include "movements/new_entry_section.h"
+#include "print/report_windows.h"
 #include "ui/section_heading.h"
 #include "ui/section_scroll.h"
 #include "ui/bottom_navigation_bar.h"
@@ -34,13 +35,6 @@
 namespace ledravine {
 
 namespace {
-
-// Stands for the report builders until they exist: the cards say so.
-QCoro::Task<> unavailableReport(const ReportRequest&)
-{
-    throw CashError(QStringLiteral("Fonction disponible prochainement."));
-    co_return;
-}
 
 QList<ui::NavigationEntry> navigationEntries(bool shortLabels)
 {
@@ -87,7 +81,7 @@ CashHome::CashHome(CashApi& api, std::function<void()> onLogout, CashHomeState::
     m_sections->addWidget(m_documentsView);
     m_sections->addWidget(newEntry);
     m_sections->addWidget(m_journalView);
-    m_reportsView = new ReportsView(state, unavailableReport, ui::textAskerOver(this), [this] { openUsers(); });
+    m_reportsView = new ReportsView(state, reportRunnerOver(api, this), ui::textAskerOver(this), [this] { openUsers(); });
     m_sections->addWidget(m_reportsView);
 
     auto* column = new QVBoxLayout;

@@ -22,16 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString unavailableMessage = QStringLiteral("Fonction disponible prochainement.");
-
-// Stands for the operations of screens that are not built yet, so that their
-// buttons say so instead of doing nothing.
-QCoro::Task<> unavailableOperation()
-{
-    throw CashError(unavailableMessage);
-    co_return;
-}
-
 QDate dateOf(const QString& day, const QDate& fallback)
 {
     const QDate date = QDate::fromString(day, Qt::ISODate);
@@ -358,9 +348,12 @@ QCoro::Task<> CashHomeState::showMovement(JsonObject movement, MovementWindows w
         if (!guard)
             co_return;
         // The prints run through action() while the dialog stays open.
-        const auto stayOpen = [guard](DetailAction) {
-            if (guard)
-                startDetached(guard->action(unavailableOperation));
+        const auto stayOpen = [guard, movement, voucher = windows.voucher](DetailAction chosen) {
+            if (!guard)
+                return;
+            const CashReportFormat format =
+                chosen == DetailAction::Excel ? CashReportFormat::excel : CashReportFormat::pdf;
+            startDetached(guard->action([voucher, movement, format] { return voucher(movement, format); }));
         };
         chosen = co_await windows.detail(movementDetail(movement, m_api), stayOpen);
         if (!guard)

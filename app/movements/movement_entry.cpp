@@ -1,9 +1,12 @@
 #include "movements/movement_entry.h"
 
+#include "print/report_windows.h"
+
 #include "movements/edit_movement_form.h"
 #include "movements/movement_detail_dialog.h"
 #include "movements/movement_form.h"
 #include "movements/reallocation_dialog.h"
+#include "print/report_windows.h"
 #include "ui/question_dialogs.h"
 #include "ui/dialog_run.h"
 
@@ -56,6 +59,7 @@ MovementWindows movementWindowsOver(CashApi& api, QWidget* parent)
         ui::confirmerOver(parent),
         ui::textAskerOver(parent),
         reallocationDialogOver(parent),
+        voucherPrinterOver(api, parent),
     };
 }
 

@@ -11,12 +11,6 @@
 
 namespace ledravine {
 
-QString toString(CashReportFormat format)
-{
-    return format == CashReportFormat::excel ? QStringLiteral("CashReportFormat.excel")
-                                             : QStringLiteral("CashReportFormat.pdf");
-}
-
 const QList<ReportCard>& reportCards()
 {
     using Report = ReportCard::Report;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cash_api/json.h"
+#include "common/report_format.h"
 #include "ui/icon.h"
 
 #include <QList>
@@ -12,13 +13,6 @@
 #include <optional>
 
 namespace ledravine {
-
-// The output of a report: a PDF for the print dialog, or a workbook saved
-// where the user chooses.
-enum class CashReportFormat { pdf, excel };
-
-// "CashReportFormat.pdf" or "CashReportFormat.excel".
-QString toString(CashReportFormat format);
 
 // What one report is asked to cover, read from the home screen when its
 // button is pressed.

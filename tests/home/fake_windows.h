@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cash_api/cash_error.h"
 #include "common/choosers.h"
 #include "common/form_save.h"
 #include "movements/movement_detail.h"
@@ -30,6 +31,8 @@ public:
     // Runs on the reallocation search while its dialog would be open; its
     // answer is the document chosen.
     std::function<QCoro::Task<std::optional<QString>>(ReallocationSearch&)> onReallocation;
+    // The failure of the voucher printer, "" for none.
+    QString voucherFailure;
 
     // What was asked.
     QList<QList<QDate>> dayPickers;
@@ -40,6 +43,8 @@ public:
     QList<Confirmation> confirmations;
     QList<TextRequest> reasons;
     int reallocations = 0;
+    // The movements whose voucher was printed, with the format.
+    QList<std::pair<JsonObject, CashReportFormat>> vouchers;
 
     DateChooser dayChooser()
     {
@@ -94,6 +99,12 @@ public:
                     co_return std::nullopt;
                 const auto run = onReallocation;
                 co_return co_await run(search);
+            },
+            [this](JsonObject movement, CashReportFormat format) -> QCoro::Task<> {
+                vouchers.append({std::move(movement), format});
+                if (!voucherFailure.isEmpty())
+                    throw CashError(voucherFailure);
+                co_return;
             },
         };
     }

@@ -457,7 +457,8 @@ private Q_SLOTS:
         QTRY_VERIFY(home->findChild<MovementDetailDialog*>());
         auto* dialog = home->findChild<MovementDetailDialog*>();
         QTRY_VERIFY(dialog->isVisible());
-        dialog->button(DetailAction::Pdf)->click();
+        // The spreadsheet export is not built yet: it says so.
+        dialog->button(DetailAction::Excel)->click();
         QTRY_VERIFY(home->messageBar() && home->messageBar()->isVisible());
         ui::Snackbar* bar = home->messageBar();
         QCOMPARE(bar->message(), QStringLiteral("Fonction disponible prochainement."));

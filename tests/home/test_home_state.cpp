@@ -15,7 +15,7 @@ Q_DECLARE_METATYPE(ledravine::FormResult)
 
 namespace {
 
-const QString unavailable = QStringLiteral("Fonction disponible prochainement.");
+const QString operationDone = QStringLiteral("Opération terminée.");
 
 QCoro::Task<> succeeding()
 {
@@ -379,8 +379,9 @@ private Q_SLOTS:
         QVERIFY(home.messages().isEmpty());
     }
 
-    // The prints are not built yet; every other button closing the detail
-    // starts its own operation, which asks the user before sending anything.
+    // The prints run while the detail stays open, on the movement it shows;
+    // every other button closing the detail starts its own operation, which
+    // asks the user before sending anything.
     void detailButtonsStartTheirOperation_data()
     {
         QTest::addColumn<QList<DetailAction>>("pressed");
@@ -411,7 +412,13 @@ private Q_SLOTS:
                                                        home.windows().movementWindows()));
         QTRY_COMPARE(home.messages().size(), messages);
         for (const auto& message : home.messages())
-            QCOMPARE(message, unavailable);
+            QCOMPARE(message, operationDone);
+        QCOMPARE(home.windows().vouchers.size(), pressed.size());
+        for (qsizetype index = 0; index < pressed.size(); ++index) {
+            QCOMPARE(integerAt(home.windows().vouchers[index].first, "id"), 5);
+            QCOMPARE(toString(home.windows().vouchers[index].second),
+                     toString(pressed[index] == DetailAction::Excel ? CashReportFormat::excel : CashReportFormat::pdf));
+        }
         QStringList shown;
         if (!home.windows().edits.isEmpty())
             shown << QStringLiteral("correction form");
@@ -426,6 +433,19 @@ private Q_SLOTS:
         // (the payment's histories aside).
         for (const auto& request : home.server().requests())
             QCOMPARE(request.method, QByteArray("GET"));
+    }
+
+    // A voucher that cannot be printed says why, and only that.
+    void failedVoucherShowsItsReason()
+    {
+        HomeFixture home;
+        home.open({.owner = true});
+        home.windows().pressWhileOpen = {DetailAction::Pdf};
+        home.windows().voucherFailure = QStringLiteral("Le serveur ne répond pas.");
+        testsupport::waitFor(home.state().showMovement(JsonObject{{"id", 5}, {"kind", "depense"}},
+                                                       home.windows().movementWindows()));
+        QTRY_COMPARE(home.messages().size(), 1);
+        QCOMPARE(home.messages().first(), QStringLiteral("Le serveur ne répond pas."));
     }
 
     // A double click on a card asks for the detail twice: one detail only,

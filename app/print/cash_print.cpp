@@ -1,0 +1,118 @@
+#include "print/cash_print.h"
+
+#include "cash_api/cash_api.h"
+#include "cash_api/cash_error.h"
+#include "print/pdf_renderer.h"
+
+namespace ledravine {
+
+namespace {
+
+constexpr int kPageSize = 1000;
+
+// The workbook builders come with the spreadsheet export.
+void requirePdf(CashReportFormat format)
+{
+    if (format != CashReportFormat::pdf)
+        throw CashError(QStringLiteral("Fonction disponible prochainement."));
+}
+
+}  // namespace
+
+CashPrint::CashPrint(CashApi& api, ReportOutput& output, LoadProgress progress)
+    : m_api(api), m_output(output), m_progress(std::move(progress))
+{
+}
+
+QCoro::Task<ReportSession> CashPrint::refreshedSession()
+{
+    co_await m_api.refreshSageCompany();
+    co_return ReportSession{m_api.companyInfo(), m_api.company(), m_api.username()};
+}
+
+QCoro::Task<JsonList> CashPrint::allPages(QString path, Query query)
+{
+    JsonList entries;
+    qint64 offset = 0;
+    for (int page = 1;; ++page) {
+        Query pageQuery = query;
+        pageQuery.append({QStringLiteral("limit"), QString::number(kPageSize)});
+        pageQuery.append({QStringLiteral("offset"), QString::number(offset)});
+        const JsonObject reply = co_await m_api.get(path, std::move(pageQuery));
+        const JsonList items = listOf(valueAt(reply, "items"));
+        entries.insert(entries.end(), items.begin(), items.end());
+        // The offset moves by what the page held, objects or not, so that a
+        // page of stray entries does not make the same page come back.
+        const Json& rawItems = valueAt(reply, "items");
+        const qint64 pageCount = rawItems.is_array() ? qint64(rawItems.size()) : 0;
+        offset += pageCount;
+        if (m_progress)
+            m_progress(page, qsizetype(entries.size()));
+        if (pageCount == 0 || offset >= integerAt(reply, "total"))
+            break;
+    }
+    co_return entries;
+}
+
+QCoro::Task<> CashPrint::period(QString firstDay, QString lastDay, QString kind, CashReportFormat format)
+{
+    const ReportSession session = co_await refreshedSession();
+    JournalData data{firstDay, lastDay, kind, {}, JsonObject::object(), JsonObject::object()};
+    Query query{{QStringLiteral("date_from"), firstDay},
+                {QStringLiteral("date_to"), lastDay},
+                {QStringLiteral("kind"), kind}};
+    data.movements = co_await allPages(QStringLiteral("/api/v1/caisse/mouvements"), std::move(query));
+    const QString dailyPath = QStringLiteral("/api/v1/caisse/reports/daily");
+    const Query openingDay{{QStringLiteral("day"), firstDay}};
+    data.openingReport = co_await m_api.get(dailyPath, openingDay);
+    data.closingReport = data.openingReport;
+    if (lastDay != firstDay) {
+        const Query closingDay{{QStringLiteral("day"), lastDay}};
+        data.closingReport = co_await m_api.get(dailyPath, closingDay);
+    }
+    requirePdf(format);
+    const QString stem = journalFileStem(kind, firstDay, lastDay);
+    QByteArray pdf = renderPdf(journalDocument(data, session), stem);
+    co_await m_output.print(std::move(pdf), pdfFileName(stem));
+}
+
+QCoro::Task<> CashPrint::documents(QString status, CashReportFormat format, QString firstDay, QString search,
+                                   QString lastDay, QString typeCode)
+{
+    const ReportSession session = co_await refreshedSession();
+    DocumentsData data{status, firstDay, lastDay, search, typeCode, {}};
+    Query query{{QStringLiteral("status"), status},
+                {QStringLiteral("invoices_only"), invoicesOnly(typeCode) ? QStringLiteral("true") : QStringLiteral("false")},
+                {QStringLiteral("date_from"), firstDay},
+                {QStringLiteral("date_to"), lastDay},
+                {QStringLiteral("q"), search}};
+    if (!typeCode.isEmpty())
+        query.append({QStringLiteral("type_doc"), typeCode});
+    data.documents = co_await allPages(QStringLiteral("/api/v1/caisse/documents"), std::move(query));
+    requirePdf(format);
+    const QString stem = documentsFileStem(status, firstDay, lastDay);
+    QByteArray pdf = renderPdf(documentsDocument(data, session), stem);
+    co_await m_output.print(std::move(pdf), pdfFileName(stem));
+}
+
+QCoro::Task<> CashPrint::voucher(JsonObject movement, CashReportFormat format)
+{
+    const ReportSession session = co_await refreshedSession();
+    requirePdf(format);
+    const QString stem = voucherFileStem(movement);
+    QByteArray pdf = renderPdf(voucherDocument(movement, session), stem);
+    co_await m_output.print(std::move(pdf), pdfFileName(stem));
+}
+
+QCoro::Task<> runReport(CashApi& api, ReportOutput& output, ReportRequest request)
+{
+    CashPrint print(api, output);
+    if (request.kind == ReportRequest::Kind::Documents) {
+        co_await print.documents(request.status, request.format, request.dateFrom, request.search, request.dateTo,
+                                 request.typeFilter);
+    } else {
+        co_await print.period(request.dateFrom, request.dateTo, request.movementKind, request.format);
+    }
+}
+
+}  // namespace ledravine

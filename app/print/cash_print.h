@@ -1,0 +1,67 @@
+#pragma once
+
+#include "cash_api/http_exchange.h"
+#include "cash_api/json.h"
+#include "print/report_contents.h"
+#include "reports/report_texts.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+namespace ledravine {
+
+class CashApi;
+
+// Where a finished report goes: the preview and print dialog in the window,
+// or a file for the command-line export. Cancelling is not a failure.
+class ReportOutput
+{
+public:
+    virtual ~ReportOutput() = default;
+    // The finished PDF and its file name ("LEDRAVINE-….pdf").
+    virtual QCoro::Task<> print(QByteArray pdf, QString fileName) = 0;
+};
+
+// Told after each page of records is loaded: the page number (from 1) and
+// how many records have been loaded so far.
+using LoadProgress = std::function<void(int page, qsizetype loaded)>;
+
+// The printed reports: each one reloads the company block, fetches what it
+// prints afresh from the server, builds the whole document and hands it to
+// the output. Every failure is a CashError with the message for the user.
+class CashPrint
+{
+public:
+    CashPrint(CashApi& api, ReportOutput& output, LoadProgress progress = {});
+
+    // The cash journal of a period, for one movement kind or all ("").
+    QCoro::Task<> period(QString firstDay, QString lastDay, QString kind,
+                         CashReportFormat format = CashReportFormat::pdf);
+
+    // The documents of a period with one status ("soldee", "non_soldee").
+    QCoro::Task<> documents(QString status, CashReportFormat format, QString firstDay, QString search,
+                            QString lastDay, QString typeCode);
+
+    // The voucher of one movement as the detail dialog holds it (histories
+    // included).
+    QCoro::Task<> voucher(JsonObject movement, CashReportFormat format = CashReportFormat::pdf);
+
+private:
+    QCoro::Task<ReportSession> refreshedSession();
+    // Every entry of a paged list, 1000 at a time, until an empty page or
+    // the server's "total".
+    QCoro::Task<JsonList> allPages(QString path, Query query);
+
+    CashApi& m_api;
+    ReportOutput& m_output;
+    LoadProgress m_progress;
+};
+
+// Runs one report of the reports section as the request describes it.
+QCoro::Task<> runReport(CashApi& api, ReportOutput& output, ReportRequest request);
+
+}  // namespace ledravine

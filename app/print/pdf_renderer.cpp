@@ -1,0 +1,526 @@
+#include "print/pdf_renderer.h"
+
+#include "cash_api/cash_error.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextLayout>
+
+#include <QHash>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace ledravine {
+
+namespace {
+
+constexpr double kBodySize = 9;
+constexpr double kCellPadding = 5;
+constexpr double kHeaderMarkGap = 14;
+constexpr double kFooterGap = 6;
+constexpr double kLineLabelWidth = 110;
+constexpr double kLineSpaceBelow = 10;
+constexpr int kResolution = 1200;
+
+const QColor kNavy(0x16, 0x32, 0x4A);
+const QColor kAccent(0x2E, 0x96, 0xC7);
+const QColor kPaleBlue(0xEA, 0xF6, 0xFA);
+const QColor kLightGrey(0xE0, 0xE0, 0xE0);
+const QColor kGrey(0x61, 0x61, 0x61);
+const QColor kRed(0xF4, 0x43, 0x36);
+const QColor kText(0x21, 0x21, 0x21);
+
+QColor colorOf(TextTone tone)
+{
+    switch (tone) {
+    case TextTone::grey:
+        return kGrey;
+    case TextTone::navy:
+        return kNavy;
+    case TextTone::red:
+        return kRed;
+    case TextTone::plain:
+        break;
+    }
+    return kText;
+}
+
+int registerFont(const QString& file, QString& family)
+{
+    QFile font(QStringLiteral(":/ledravine/fonts/") + file);
+    const int id = font.open(QIODevice::ReadOnly) ? QFontDatabase::addApplicationFontFromData(font.readAll()) : -1;
+    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+    if (families.isEmpty())
+        throw CashError(QStringLiteral("Police d’impression introuvable : ") + file);
+    family = families.first();
+    return id;
+}
+
+using DrawOp = std::function<void(QPainter&)>;
+
+// A text on one line, shaped once: the glyphs and their width.
+struct ShapedLine
+{
+    QList<QGlyphRun> glyphs;
+    double advance = 0;
+};
+
+// A text laid out for a width: one shaped line, or wrapped lines.
+struct Paragraph
+{
+    double height = 0;
+    // Horizontal shift of a single line (centred cells).
+    double indent = 0;
+    // One of the two.
+    std::shared_ptr<const ShapedLine> line;
+    std::shared_ptr<QTextLayout> wrapped;
+
+    void draw(QPainter& painter, QPointF topLeft, const QColor& color) const
+    {
+        painter.setPen(color);
+        if (wrapped) {
+            wrapped->draw(&painter, topLeft);
+            return;
+        }
+        for (const QGlyphRun& run : line->glyphs)
+            painter.drawGlyphRun(QPointF(topLeft.x() + indent, topLeft.y()), run);
+    }
+};
+
+// Lays a report out page by page, then paints the pages. All positions are in
+// the writer's device units; the report's sizes are in points.
+class PageComposer
+{
+public:
+    PageComposer(QPdfWriter& writer, const PrintFonts& fonts, const ReportDocument& document)
+        : m_writer(writer), m_fonts(fonts), m_document(document), m_scale(writer.resolution() / 72.0)
+    {
+        const QSizeF paper = writer.pageLayout().fullRectPoints().size();
+        m_pageWidth = paper.width() * m_scale;
+        m_pageHeight = paper.height() * m_scale;
+        m_left = pt(document.frame.margin);
+        m_width = m_pageWidth - 2 * m_left;
+        m_top = pt(document.frame.margin);
+        const QFontMetricsF footerMetrics = metrics(font(8, false));
+        m_footerHeight = document.frame.pageFooter ? pt(kFooterGap) + footerMetrics.height() : 0;
+        m_bottom = m_pageHeight - pt(document.frame.margin) - m_footerHeight;
+        composeHeader();
+    }
+
+    void compose()
+    {
+        startPage();
+        for (const ReportBlock& block : m_document.body)
+            std::visit([this](const auto& part) { place(part); }, block);
+        placeFoot();
+    }
+
+    void paint(QPainter& painter)
+    {
+        const int count = int(m_pages.size());
+        for (int index = 0; index < count; ++index) {
+            if (index > 0)
+                m_writer.newPage();
+            if (index == 0 || m_document.frame.headerOnEveryPage)
+                for (const DrawOp& op : m_header)
+                    op(painter);
+            for (const DrawOp& op : m_pages[index])
+                op(painter);
+            if (m_document.frame.pageFooter)
+                paintFooter(painter, index + 1, count);
+        }
+    }
+
+private:
+    double pt(double points) const { return points * m_scale; }
+
+    // A report uses a handful of sizes: each font and its metrics are made
+    // once, and the width of a text that comes back (a date, a kind, a
+    // method) is measured once.
+    struct FontUse
+    {
+        QFont font;
+        QFontMetricsF metrics;
+        QRawFont raw;
+        QHash<QString, std::shared_ptr<const ShapedLine>> lines;
+    };
+
+    FontUse& fontUse(double size, bool bold) const
+    {
+        const double points = size > 0 ? size : kBodySize;
+        const int key = int(points * 10) * 2 + (bold ? 1 : 0);
+        auto found = m_fontUses.find(key);
+        if (found == m_fontUses.end()) {
+            QFont font(bold ? m_fonts.boldFamily() : m_fonts.regularFamily());
+            font.setWeight(bold ? QFont::DemiBold : QFont::Normal);
+            font.setPointSizeF(points);
+            font.setKerning(true);
+            font.setHintingPreference(QFont::PreferNoHinting);
+            // The font as the writer uses it, taken from a laid-out sample.
+            QTextLayout sample(QStringLiteral("0"), font, &m_writer);
+            sample.beginLayout();
+            sample.createLine();
+            sample.endLayout();
+            const QList<QGlyphRun> runs = sample.glyphRuns();
+            found = m_fontUses
+                        .emplace(key, std::make_unique<FontUse>(FontUse{font, QFontMetricsF(font, &m_writer),
+                                                                        runs.isEmpty() ? QRawFont() : runs.first().rawFont(),
+                                                                        {}}))
+                        .first;
+        }
+        return *found->second;
+    }
+
+    QFont font(double size, bool bold) const { return fontUse(size, bold).font; }
+
+    QFontMetricsF metrics(const QFont& font) const { return QFontMetricsF(font, &m_writer); }
+
+    // A table repeats many texts (days, kinds, methods): each one is shaped
+    // once per font. Texts the font covers whole take their glyphs straight
+    // from it, which is many times faster than a full text layout for the
+    // tens of thousands of cells of a long journal; the others (a symbol
+    // the font lacks) go through the text layout and its font fallback.
+    std::shared_ptr<const ShapedLine> shaped(FontUse& use, const QString& text) const
+    {
+        auto known = use.lines.constFind(text);
+        if (known != use.lines.constEnd())
+            return *known;
+        auto shapedLine = std::make_shared<ShapedLine>();
+        const QList<quint32> glyphs = use.raw.glyphIndexesForString(text);
+        if (use.raw.isValid() && !glyphs.contains(0)) {
+            const QList<QPointF> advances = use.raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
+            QList<QPointF> positions;
+            positions.reserve(glyphs.size());
+            double x = 0;
+            for (const QPointF& advance : advances) {
+                positions.append(QPointF(x, use.metrics.ascent()));
+                x += advance.x();
+            }
+            QGlyphRun run;
+            run.setRawFont(use.raw);
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            shapedLine->glyphs = {run};
+            shapedLine->advance = x;
+        } else {
+            QTextLayout layout(text, use.font, &m_writer);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setPosition(QPointF(0, 0));
+            layout.endLayout();
+            shapedLine->glyphs = layout.glyphRuns();
+            shapedLine->advance = line.naturalTextWidth();
+        }
+        use.lines.insert(text, shapedLine);
+        return shapedLine;
+    }
+
+    Paragraph paragraph(const QString& text, double size, bool bold, double width, bool centred = false) const
+    {
+        FontUse& use = fontUse(size, bold);
+        Paragraph laid{use.metrics.height(), 0, nullptr, nullptr};
+        if (!text.contains(QLatin1Char('\n'))) {
+            std::shared_ptr<const ShapedLine> line = shaped(use, text);
+            if (line->advance <= width) {
+                laid.indent = centred ? (width - line->advance) / 2 : 0;
+                laid.line = std::move(line);
+                return laid;
+            }
+        }
+        auto layout = std::make_shared<QTextLayout>(text, use.font, &m_writer);
+        QTextOption option(centred ? Qt::AlignHCenter : Qt::AlignLeft);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout->setTextOption(option);
+        double y = 0;
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout->endLayout();
+        laid.height = y;
+        laid.wrapped = std::move(layout);
+        return laid;
+    }
+
+    // Adds a paragraph at the left of the column, below the previous one.
+    static void addText(QList<DrawOp>& ops, Paragraph text, QPointF at, QColor color)
+    {
+        ops.append([text = std::move(text), at, color](QPainter& painter) { text.draw(painter, at, color); });
+    }
+
+    void composeHeader()
+    {
+        const ReportHeader& header = m_document.header;
+        const QFont markFont = font(13, true);
+        const double markWidth = metrics(markFont).horizontalAdvance(QStringLiteral("LEDRAVINE"));
+        const double nameWidth = std::max(pt(20), m_width - markWidth - pt(kHeaderMarkGap));
+        double y = m_top;
+
+        const Paragraph name = paragraph(header.company.company, 16, true, nameWidth);
+        addText(m_header, name, {m_left, y}, kNavy);
+        double left = name.height;
+        if (!header.company.profession.isEmpty()) {
+            const Paragraph profession = paragraph(header.company.profession, 9, false, nameWidth);
+            addText(m_header, profession, {m_left, y + left}, kGrey);
+            left += profession.height;
+        }
+        const Paragraph mark = paragraph(QStringLiteral("LEDRAVINE"), 13, true, markWidth + 1);
+        addText(m_header, mark, {m_left + m_width - markWidth, y}, kAccent);
+        y += std::max(left, mark.height);
+
+        const auto fullWidthLine = [&](const QString& text, double size, bool bold, QColor color) {
+            if (text.isEmpty())
+                return;
+            const Paragraph line = paragraph(text, size, bold, m_width);
+            addText(m_header, line, {m_left, y}, color);
+            y += line.height;
+        };
+        fullWidthLine(header.company.address, 8, false, kText);
+        fullWidthLine(header.company.contact, 8, false, kText);
+        fullWidthLine(header.company.legal, 8, false, kText);
+        y += pt(7);
+        const QRectF rule(m_left, y, m_width, pt(2));
+        m_header.append([rule](QPainter& painter) { painter.fillRect(rule, kAccent); });
+        y += pt(2) + pt(9);
+        fullWidthLine(header.title, 16, true, kNavy);
+        fullWidthLine(header.period, 9, false, kText);
+        fullWidthLine(header.subtitle, 8, false, kGrey);
+        y += pt(10);
+        m_headerBottom = y;
+    }
+
+    void paintFooter(QPainter& painter, int page, int pageCount) const
+    {
+        const QFont footerFont = font(8, false);
+        const QFontMetricsF footerMetrics = metrics(footerFont);
+        const double baseline = m_pageHeight - pt(m_document.frame.margin) - footerMetrics.descent();
+        const QString pageText = pageLabel(page, pageCount);
+        const double pageWidth = footerMetrics.horizontalAdvance(pageText);
+        painter.setFont(footerFont);
+        painter.setPen(kGrey);
+        const QString left = footerMetrics.elidedText(m_document.footer, Qt::ElideRight, m_width - pageWidth - pt(20));
+        painter.drawText(QPointF(m_left, baseline), left);
+        painter.drawText(QPointF(m_left + m_width - pageWidth, baseline), pageText);
+    }
+
+    void startPage()
+    {
+        m_pages.append(QList<DrawOp>());
+        const bool header = m_pages.size() == 1 || m_document.frame.headerOnEveryPage;
+        m_y = header ? m_headerBottom : m_top;
+        m_pageTop = m_y;
+    }
+
+    double remaining() const { return m_bottom - m_y; }
+    bool atPageTop() const { return m_y <= m_pageTop; }
+    QList<DrawOp>& page() { return m_pages.last(); }
+
+    // A new page when `height` does not fit below what the page holds.
+    void makeRoom(double height)
+    {
+        if (height > remaining() && !atPageTop())
+            startPage();
+    }
+
+    void place(const TextBlock& block)
+    {
+        const Paragraph text = paragraph(block.text, block.size, block.bold, m_width);
+        makeRoom(text.height);
+        addText(page(), text, {m_left, m_y}, colorOf(block.tone));
+        m_y += text.height;
+    }
+
+    void place(const GapBlock& gap)
+    {
+        m_y += pt(gap.points);
+        // A gap never carries over: the next page starts at its top.
+        if (m_y > m_bottom)
+            startPage();
+    }
+
+    void place(const LineBlock& line)
+    {
+        if (line.value.trimmed().isEmpty())
+            return;
+        const double valueWidth = m_width - pt(kLineLabelWidth);
+        const Paragraph label = paragraph(line.label, 0, false, pt(kLineLabelWidth) - pt(4));
+        const Paragraph value = paragraph(line.value, 0, true, valueWidth);
+        const double height = std::max(label.height, value.height);
+        makeRoom(height);
+        addText(page(), label, {m_left, m_y}, kText);
+        addText(page(), value, {m_left + pt(kLineLabelWidth), m_y}, kText);
+        m_y += height + pt(kLineSpaceBelow);
+    }
+
+    void place(const TableBlock& table)
+    {
+        const QList<double> points = columnWidths(table.widths, m_width / m_scale);
+        QList<double> widths;
+        QList<double> offsets;
+        double x = m_left;
+        for (const double width : points) {
+            offsets.append(x);
+            widths.append(pt(width));
+            x += pt(width);
+        }
+        const double padding = pt(kCellPadding);
+        const auto rowOf = [&](const QStringList& cells, bool header) {
+            QList<Paragraph> row;
+            double height = 0;
+            for (int column = 0; column < widths.size(); ++column) {
+                row.append(paragraph(cells.value(column), 8, header, widths[column] - 2 * padding, header));
+                height = std::max(height, row.last().height);
+            }
+            return std::make_pair(std::move(row), height + 2 * padding);
+        };
+        const auto [headerCells, headerHeight] = rowOf(table.headers, true);
+        QList<QList<Paragraph>> rows;
+        QList<double> heights;
+        rows.reserve(table.rows.size());
+        heights.reserve(table.rows.size());
+        for (const QStringList& cells : table.rows) {
+            auto [row, height] = rowOf(cells, false);
+            rows.append(std::move(row));
+            heights.append(height);
+        }
+        const double tableWidth = x - m_left;
+        const double bodyHeight = m_bottom - nextPagesBodyTop();
+        const QList<PageRows> chunks = paginateRows(heights, headerHeight, remaining(), bodyHeight);
+        for (int chunk = 0; chunk < chunks.size(); ++chunk) {
+            const PageRows& rowsOfPage = chunks[chunk];
+            if (chunk > 0 || (rowsOfPage.count == 0 && !rows.isEmpty()))
+                startPage();
+            if (rowsOfPage.count == 0 && !rows.isEmpty())
+                continue;
+            const QRectF headerRect(m_left, m_y, tableWidth, headerHeight);
+            page().append([headerRect](QPainter& painter) { painter.fillRect(headerRect, kNavy); });
+            for (int column = 0; column < widths.size(); ++column)
+                addText(page(), headerCells[column], {offsets[column] + padding, m_y + padding}, Qt::white);
+            m_y += headerHeight;
+            for (int index = rowsOfPage.first; index < rowsOfPage.first + rowsOfPage.count; ++index) {
+                const QRectF rowRect(m_left, m_y, tableWidth, heights[index]);
+                const bool shaded = rowShaded(index);
+                const bool ruled = index > rowsOfPage.first;
+                const double lineWidth = pt(0.5);
+                page().append([rowRect, shaded, ruled, lineWidth](QPainter& painter) {
+                    if (shaded)
+                        painter.fillRect(rowRect, kPaleBlue);
+                    if (ruled)
+                        painter.fillRect(QRectF(rowRect.left(), rowRect.top() - lineWidth / 2, rowRect.width(), lineWidth),
+                                         kLightGrey);
+                });
+                for (int column = 0; column < widths.size(); ++column)
+                    if (!table.rows[index].value(column).isEmpty())
+                        addText(page(), rows[index][column], {offsets[column] + padding, m_y + padding}, kText);
+                m_y += heights[index];
+            }
+        }
+    }
+
+    // Where the body starts on a page after the first.
+    double nextPagesBodyTop() const { return m_document.frame.headerOnEveryPage ? m_headerBottom : m_top; }
+
+    void placeFoot()
+    {
+        if (m_document.foot.isEmpty())
+            return;
+        struct Placed
+        {
+            Paragraph text;
+            QColor color;
+            double y;
+        };
+        QList<Placed> parts;
+        double height = 0;
+        for (const ReportBlock& block : m_document.foot) {
+            if (const auto* gap = std::get_if<GapBlock>(&block)) {
+                height += pt(gap->points);
+            } else if (const auto* text = std::get_if<TextBlock>(&block)) {
+                Paragraph laid = paragraph(text->text, text->size, text->bold, m_width);
+                const double textHeight = laid.height;
+                parts.append({std::move(laid), colorOf(text->tone), height});
+                height += textHeight;
+            }
+        }
+        if (height > remaining())
+            startPage();
+        const double top = m_bottom - height;
+        for (Placed& part : parts)
+            addText(page(), std::move(part.text), {m_left, top + part.y}, part.color);
+        m_y = m_bottom;
+    }
+
+    QPdfWriter& m_writer;
+    const PrintFonts& m_fonts;
+    const ReportDocument& m_document;
+    double m_scale = 1;
+    double m_pageWidth = 0;
+    double m_pageHeight = 0;
+    double m_left = 0;
+    double m_width = 0;
+    double m_top = 0;
+    double m_bottom = 0;
+    double m_footerHeight = 0;
+    double m_headerBottom = 0;
+    double m_y = 0;
+    double m_pageTop = 0;
+    mutable std::map<int, std::unique_ptr<FontUse>> m_fontUses;
+    QList<DrawOp> m_header;
+    QList<QList<DrawOp>> m_pages;
+};
+
+}  // namespace
+
+PrintFonts::PrintFonts()
+{
+    m_regularId = registerFont(QStringLiteral("Barlow-Regular.ttf"), m_regularFamily);
+    try {
+        m_boldId = registerFont(QStringLiteral("Barlow-SemiBold.ttf"), m_boldFamily);
+    } catch (...) {
+        QFontDatabase::removeApplicationFont(m_regularId);
+        throw;
+    }
+}
+
+PrintFonts::~PrintFonts()
+{
+    QFontDatabase::removeApplicationFont(m_boldId);
+    QFontDatabase::removeApplicationFont(m_regularId);
+}
+
+QByteArray renderPdf(const ReportDocument& document, const QString& title)
+{
+    const PrintFonts fonts;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(kResolution);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("LEDRAVINE"));
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                         document.frame.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                         QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        PageComposer composer(writer, fonts, document);
+        composer.compose();
+        QPainter painter(&writer);
+        composer.paint(painter);
+        painter.end();
+    }
+    return bytes;
+}
+
+}  // namespace ledravine

@@ -1,0 +1,222 @@
+#include "print/print_preview.h"
+
+#include "cash_api/cash_error.h"
+#include "common/detached.h"
+#include "print/print_queue.h"
+#include "print/saved_file.h"
+#include "ui/dialog_run.h"
+#include "ui/icon.h"
+#include "ui/text_line.h"
+#include "ui/theme.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace ledravine {
+
+namespace {
+
+QString pagesText(int count)
+{
+    return QString::number(count) + (count >= 2 ? QStringLiteral(" pages") : QStringLiteral(" page"));
+}
+
+QCoro::Task<QString> systemSavePath(QWidget* parent, QString suggestedName)
+{
+    auto* dialog = new QFileDialog(parent, QStringLiteral("Enregistrer le PDF"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->selectFile(suggestedName);
+    const ui::DialogEnd<QString> end = co_await ui::runDialogReading(
+        dialog, [](const QFileDialog& chosen) { return chosen.selectedFiles().value(0); }, QString());
+    co_return end.code == QDialog::Accepted ? end.value : QString();
+}
+
+QCoro::Task<bool> systemPrint(QWidget* parent, QByteArray pdf, QString fileName)
+{
+    // The printer outlives the dialog: its settings are read after it closed.
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(fileName);
+    auto* dialog = new QPrintDialog(printer.get(), parent);
+    dialog->setWindowTitle(QStringLiteral("Imprimer ") + fileName);
+    dialog->setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintToFile
+                       | QAbstractPrintDialog::PrintShowPageSize);
+    const int code = co_await ui::runDialog(dialog);
+    if (code != QDialog::Accepted)
+        co_return false;
+    sendToPrinter(*printer, pdf, fileName);
+    co_return true;
+}
+
+// For printers that take no PDF: each page drawn at the printer's resolution.
+void drawPages(QPrinter& printer, const QByteArray& pdf)
+{
+    QBuffer buffer;
+    buffer.setData(pdf);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    if (document.status() != QPdfDocument::Status::Ready)
+        throw CashError(QStringLiteral("Impression impossible : le document n’a pas pu être relu."));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw CashError(QStringLiteral("Impression impossible : l’imprimante n’a pas pu être ouverte."));
+    const QPageRanges ranges = printer.pageRanges();
+    bool first = true;
+    for (int page = 0; page < document.pageCount(); ++page) {
+        if (!ranges.isEmpty() && !ranges.contains(page + 1))
+            continue;
+        if (!first)
+            printer.newPage();
+        first = false;
+        const QRect target = painter.viewport();
+        const QSizeF points = document.pagePointSize(page);
+        const QSize size = points.scaled(target.size(), Qt::KeepAspectRatio).toSize();
+        painter.drawImage(QRect(target.topLeft(), size), document.render(page, size));
+    }
+    painter.end();
+}
+
+}  // namespace
+
+PrintServices PrintServices::system()
+{
+    return {systemSavePath, systemPrint};
+}
+
+void sendToPrinter(QPrinter& printer, const QByteArray& pdf, const QString& fileName)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        writeFileAtomically(printer.outputFileName(), pdf);
+        return;
+    }
+    if (!printer.printerName().isEmpty() && cupsAvailable()) {
+        submitPdf(pdf, {printer.printerName(), fileName, printer.copyCount(), printer.pageRanges().toString()});
+        return;
+    }
+    drawPages(printer, pdf);
+}
+
+PrintPreview::PrintPreview(QByteArray pdf, QString fileName, PrintServices services, QWidget* parent)
+    : ui::Dialog(fileName, parent)
+    , m_pdf(std::move(pdf))
+    , m_fileName(std::move(fileName))
+    , m_services(std::move(services))
+    , m_buffer(new QBuffer(this))
+    , m_document(new QPdfDocument(this))
+    , m_view(new QPdfView(this))
+{
+    setObjectName(QStringLiteral("printPreview"));
+    setCloseButtonVisible(true);
+    setCardSize(980, 2000);
+    m_buffer->setData(m_pdf);
+    m_buffer->open(QIODevice::ReadOnly);
+    m_document->load(m_buffer);
+
+    m_view->setDocument(m_document);
+    m_view->setPageMode(QPdfView::PageMode::MultiPage);
+    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    m_view->setPageSpacing(12);
+    m_view->setMinimumHeight(360);
+    m_view->setAccessibleName(QStringLiteral("Aperçu de ") + m_fileName);
+    m_view->setStyleSheet(QStringLiteral("QPdfView { background: #E8EDF2; border: none; }"));
+    bodyLayout()->addWidget(m_view, 1);
+
+    m_status = ui::textLine(pagesText(pageCount()), ui::colors::muted, 14);
+    m_status->setObjectName(QStringLiteral("previewStatus"));
+    bodyLayout()->addWidget(m_status);
+
+    m_save = addButton(QStringLiteral("Enregistrer le PDF…"));
+    m_print = addButton(ui::icons::print, QStringLiteral("Imprimer…"), ui::Button::Variant::Filled);
+    ui::Button* close = addButton(QStringLiteral("Fermer"));
+    connect(m_save, &ui::Button::clicked, this, [this] { startDetached(save()); });
+    connect(m_print, &ui::Button::clicked, this, [this] { startDetached(print()); });
+    connect(close, &ui::Button::clicked, this, &QDialog::accept);
+    m_print->setFocus();
+}
+
+PrintPreview::~PrintPreview()
+{
+    // The view lets go of the document before the buffer it reads goes.
+    m_view->setDocument(nullptr);
+}
+
+int PrintPreview::pageCount() const
+{
+    return m_document->pageCount();
+}
+
+QString PrintPreview::statusText() const
+{
+    return m_status->text();
+}
+
+void PrintPreview::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_save->setEnabled(!busy);
+    m_print->setEnabled(!busy);
+}
+
+void PrintPreview::say(const QString& text, bool failure)
+{
+    m_status->setText(pagesText(pageCount()) + QStringLiteral(" • ") + text);
+    QPalette palette = m_status->palette();
+    palette.setColor(QPalette::WindowText, failure ? ui::colors::error : ui::colors::muted);
+    m_status->setPalette(palette);
+}
+
+QCoro::Task<> PrintPreview::save()
+{
+    if (m_busy)
+        co_return;
+    QPointer<PrintPreview> guard(this);
+    setBusy(true);
+    const QString path = co_await m_services.chooseSavePath(this, m_fileName);
+    if (!guard)
+        co_return;
+    if (!path.isEmpty()) {
+        try {
+            writeFileAtomically(path, m_pdf);
+            say(QStringLiteral("PDF enregistré : ") + QDir::toNativeSeparators(path), false);
+        } catch (const std::exception& error) {
+            say(clean(error), true);
+        }
+    }
+    setBusy(false);
+}
+
+QCoro::Task<> PrintPreview::print()
+{
+    if (m_busy)
+        co_return;
+    QPointer<PrintPreview> guard(this);
+    setBusy(true);
+    QString failure;
+    bool sent = false;
+    try {
+        sent = co_await m_services.print(this, m_pdf, m_fileName);
+    } catch (const std::exception& error) {
+        failure = clean(error);
+    }
+    if (!guard)
+        co_return;
+    if (!failure.isEmpty())
+        say(failure, true);
+    else if (sent)
+        say(QStringLiteral("Document envoyé à l’imprimante."), false);
+    setBusy(false);
+}
+
+}  // namespace ledravine

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "cash_api/json.h"
+#include "print/report_document.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace ledravine {
+
+// Who a report is printed for: the company block the server sent last
+// ("societe" of the meta answer) and the session's names.
+struct ReportSession
+{
+    JsonObject company = JsonObject::object();
+    QString sessionCompany;
+    QString username;
+};
+
+// ---- Cash journal -------------------------------------------------------
+
+// The cents of one payment method, by direction.
+struct MethodTotals
+{
+    QString method;
+    qint64 paymentsCents = 0;
+    qint64 otherEntriesCents = 0;
+    qint64 exitsCents = 0;
+};
+
+// The totals of the movements that are not cancelled, by payment method in
+// the order each method first occurs: customer payments, other entries (float
+// deposits) and exits (every other kind). Sums saturate instead of wrapping.
+QList<MethodTotals> totalsByMethod(const JsonList& movements);
+
+// True when the movement is linked to a Sage invoice: "document_type_doc" is
+// the number 6 or 7 (a text "6" is not).
+bool hasInvoice(const JsonObject& movement);
+
+// The invoice amount under `key` ("document_net_cents" or
+// "document_remaining_cents") for a movement linked to an invoice, when it is
+// a number; nothing otherwise.
+std::optional<qint64> invoiceCents(const JsonObject& movement, std::string_view key);
+
+// "Dépenses", "Versements" or "Journal de caisse".
+QString journalTitle(const QString& kind);
+// "Type : Versement", or "Type : Tous les mouvements".
+QString journalSubtitle(const QString& kind);
+// "LEDRAVINE-journal-2024-03-01-2024-03-31", "LEDRAVINE-depense-…".
+QString journalFileStem(const QString& kind, const QString& firstDay, const QString& lastDay);
+// The nine texts of one movement's row.
+QStringList journalRow(const JsonObject& movement);
+
+struct JournalData
+{
+    QString firstDay;
+    QString lastDay;
+    QString kind;
+    JsonList movements;
+    // The daily reports of the first and of the last day.
+    JsonObject openingReport = JsonObject::object();
+    JsonObject closingReport = JsonObject::object();
+};
+
+ReportDocument journalDocument(const JournalData& data, const ReportSession& session);
+
+// ---- Documents report ---------------------------------------------------
+
+// An invoice report: no type, or the invoice types "6" and "7".
+bool invoicesOnly(const QString& typeCode);
+// "Bons de commande", "Bons de livraison", "Factures", "Factures
+// comptabilisées", or "Toutes les factures".
+QString docTypeLabel(const QString& typeCode);
+QString documentsTitle(const QString& status, const QString& typeCode);
+QString documentsSubtitle(const QString& status, const QString& typeCode, const QString& search);
+QString documentsFileStem(const QString& status, const QString& firstDay, const QString& lastDay);
+
+struct DocumentsData
+{
+    QString status;
+    QString firstDay;
+    QString lastDay;
+    QString search;
+    QString typeCode;
+    JsonList documents;
+};
+
+ReportDocument documentsDocument(const DocumentsData& data, const ReportSession& session);
+
+// ---- Movement voucher ---------------------------------------------------
+
+// "LEDRAVINE-piece-1842".
+QString voucherFileStem(const JsonObject& movement);
+
+// The voucher of one movement, its histories included. Fails with a
+// CashError when a history key holds something other than a list.
+ReportDocument voucherDocument(const JsonObject& movement, const ReportSession& session);
+
+// "<stem>.pdf".
+inline QString pdfFileName(const QString& stem) { return stem + QStringLiteral(".pdf"); }
+
+}  // namespace ledravine

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "movements/movement_windows.h"
+#include "print/cash_print.h"
+#include "print/print_preview.h"
+#include "reports/report_texts.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace ledravine {
+
+class CashApi;
+
+// Hands each finished PDF to a print preview drawn over `host`; completes
+// when the preview is closed. Nothing happens once the host is gone.
+class PreviewOutput final : public ReportOutput
+{
+public:
+    PreviewOutput(QWidget* host, PrintServices services);
+    ~PreviewOutput() override;
+
+    QCoro::Task<> print(QByteArray pdf, QString fileName) override;
+
+private:
+    QPointer<QWidget> m_host;
+    PrintServices m_services;
+};
+
+// The reports of the reports section, shown in the preview over `host`.
+ReportRunner reportRunnerOver(CashApi& api, QWidget* host, PrintServices services = PrintServices::system());
+
+// The voucher of the movement detail, shown in the preview over `host`.
+VoucherPrinter voucherPrinterOver(CashApi& api, QWidget* host, PrintServices services = PrintServices::system());
+
+}  // namespace ledravine

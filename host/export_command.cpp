@@ -1,0 +1,371 @@
+#include "export_command.h"
+
+#include "cash_api/cash_api.h"
+#include "cash_api/cash_error.h"
+#include "cash_api/records.h"
+#include "movements/movement_detail.h"
+#include "print/cash_print.h"
+
+#include <QDate>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <optional>
+#include <stdexcept>
+
+namespace ledravine {
+
+namespace {
+
+const QString kJournal = QStringLiteral("journal");
+const QString kDocuments = QStringLiteral("documents");
+const QString kVoucher = QStringLiteral("voucher");
+
+// The options each command accepts, "--" included.
+QStringList optionsOf(ExportCommand::Report report)
+{
+    switch (report) {
+    case ExportCommand::Report::Journal:
+        return {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--kind"), QStringLiteral("--format"),
+                QStringLiteral("--output")};
+    case ExportCommand::Report::Documents:
+        return {QStringLiteral("--status"), QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--type"),
+                QStringLiteral("--search"), QStringLiteral("--format"), QStringLiteral("--output")};
+    case ExportCommand::Report::Voucher:
+        return {QStringLiteral("--day"), QStringLiteral("--id"), QStringLiteral("--format"), QStringLiteral("--output")};
+    }
+    return {};
+}
+
+// A real calendar day written "YYYY-MM-DD".
+bool isCalendarDay(const QString& text)
+{
+    static const QRegularExpression shape(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    return shape.match(text).hasMatch() && QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
+// "15/03/2024" for "2024-03-15".
+QString frenchDay(const QString& isoDay)
+{
+    return QDate::fromString(isoDay, QStringLiteral("yyyy-MM-dd")).toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+ParsedExportCommand usageError(QString reason)
+{
+    ParsedExportCommand parsed;
+    parsed.outcome = ParsedExportCommand::Outcome::UsageError;
+    parsed.reason = std::move(reason);
+    return parsed;
+}
+
+// Checks the values of a command whose options were all read; the reason of
+// the first fault, or nothing.
+std::optional<QString> faultOf(ExportCommand& command, const QHash<QString, QString>& values)
+{
+    const auto missing = [&values](const QString& option) -> std::optional<QString> {
+        if (!values.contains(option))
+            return QStringLiteral("L’option %1 est obligatoire.").arg(option);
+        return std::nullopt;
+    };
+    const auto day = [&values](const QString& option) -> std::optional<QString> {
+        if (!isCalendarDay(values.value(option)))
+            return QStringLiteral("Date invalide pour %1 : « %2 » (une date du calendrier AAAA-MM-JJ est attendue).")
+                .arg(option, values.value(option));
+        return std::nullopt;
+    };
+
+    QStringList required;
+    switch (command.report) {
+    case ExportCommand::Report::Journal:
+        required = {QStringLiteral("--from"), QStringLiteral("--to")};
+        break;
+    case ExportCommand::Report::Documents:
+        required = {QStringLiteral("--status"), QStringLiteral("--from"), QStringLiteral("--to")};
+        break;
+    case ExportCommand::Report::Voucher:
+        required = {QStringLiteral("--day"), QStringLiteral("--id")};
+        break;
+    }
+    required.append(QStringLiteral("--output"));
+    for (const QString& option : required)
+        if (auto fault = missing(option))
+            return fault;
+
+    if (values.contains(QStringLiteral("--format"))) {
+        const QString format = values.value(QStringLiteral("--format"));
+        if (format != QLatin1String("pdf"))
+            return QStringLiteral("Format « %1 » indisponible : l’export tableur n’est pas encore disponible, "
+                                  "seul le format pdf l’est.")
+                .arg(format);
+    }
+    command.output = values.value(QStringLiteral("--output"));
+    if (command.output.isEmpty())
+        return QStringLiteral("L’option --output attend un nom de fichier.");
+
+    if (command.report == ExportCommand::Report::Voucher) {
+        if (auto fault = day(QStringLiteral("--day")))
+            return fault;
+        command.day = values.value(QStringLiteral("--day"));
+        static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+        const QString id = values.value(QStringLiteral("--id"));
+        bool number = false;
+        command.movementId = id.toLongLong(&number);
+        if (!digits.match(id).hasMatch() || !number || command.movementId <= 0)
+            return QStringLiteral("Numéro de mouvement invalide : « %1 » (nombre entier positif attendu).").arg(id);
+        return std::nullopt;
+    }
+
+    for (const QString& option : {QStringLiteral("--from"), QStringLiteral("--to")})
+        if (auto fault = day(option))
+            return fault;
+    command.firstDay = values.value(QStringLiteral("--from"));
+    command.lastDay = values.value(QStringLiteral("--to"));
+    if (command.firstDay > command.lastDay)
+        return QStringLiteral("La période est inversée : --from (%1) est après --to (%2).")
+            .arg(command.firstDay, command.lastDay);
+
+    if (command.report == ExportCommand::Report::Journal) {
+        command.kind = values.value(QStringLiteral("--kind"));
+        static const QStringList kinds = {QStringLiteral("versement"), QStringLiteral("depense"),
+                                          QStringLiteral("fonds"), QStringLiteral("sortie")};
+        if (values.contains(QStringLiteral("--kind")) && !kinds.contains(command.kind))
+            return QStringLiteral("Type de mouvement inconnu : « %1 » (versement, depense, fonds ou sortie).")
+                .arg(command.kind);
+        return std::nullopt;
+    }
+
+    command.status = values.value(QStringLiteral("--status"));
+    if (command.status != QLatin1String("soldee") && command.status != QLatin1String("non_soldee"))
+        return QStringLiteral("Statut inconnu : « %1 » (soldee ou non_soldee).").arg(command.status);
+    command.typeCode = values.value(QStringLiteral("--type"));
+    static const QStringList types = {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("6"),
+                                      QStringLiteral("7")};
+    if (values.contains(QStringLiteral("--type")) && !types.contains(command.typeCode))
+        return QStringLiteral("Type de document inconnu : « %1 » (1, 3, 6 ou 7).").arg(command.typeCode);
+    command.search = values.value(QStringLiteral("--search"));
+    return std::nullopt;
+}
+
+// The failure to write the output file, with the message for the user.
+class WriteFailure : public std::runtime_error
+{
+public:
+    explicit WriteFailure(QString message) : std::runtime_error(message.toStdString()), m_message(std::move(message))
+    {
+    }
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Writes the finished PDF to one file: a temporary file beside it, renamed
+// over it once complete, so an existing file is either replaced whole or
+// left as it was.
+class FileOutput final : public ReportOutput
+{
+public:
+    explicit FileOutput(QString path) : m_path(std::move(path)) {}
+
+    QCoro::Task<> print(QByteArray pdf, QString /*fileName*/) override
+    {
+        QSaveFile file(m_path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw failure(file.errorString());
+        if (file.write(pdf) != pdf.size()) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            throw failure(reason);
+        }
+        if (!file.commit())
+            throw failure(file.errorString());
+        co_return;
+    }
+
+private:
+    WriteFailure failure(const QString& reason) const
+    {
+        return WriteFailure(QStringLiteral("Impossible d’écrire %1 : %2").arg(m_path, reason));
+    }
+
+    QString m_path;
+};
+
+// "page 3 : 3000 mouvements", with the singular for 0 and 1.
+QString progressLine(int page, qsizetype loaded, const QString& noun)
+{
+    return QStringLiteral("page %1 : %2 %3%4").arg(page).arg(loaded).arg(noun, loaded > 1 ? QStringLiteral("s") : QString());
+}
+
+// The movement numbered `id` among the movements of `day`, read 1000 at a
+// time until it shows up, an empty page or the server's total.
+QCoro::Task<std::optional<JsonObject>> movementOfDay(CashApi& api, QString day, qint64 id, LoadProgress progress)
+{
+    constexpr int pageSize = 1000;
+    const QString path = QStringLiteral("/api/v1/caisse/mouvements");
+    qint64 offset = 0;
+    qsizetype loaded = 0;
+    for (int page = 1;; ++page) {
+        const Query query{{QStringLiteral("date_from"), day},
+                          {QStringLiteral("date_to"), day},
+                          {QStringLiteral("kind"), QString()},
+                          {QStringLiteral("limit"), QString::number(pageSize)},
+                          {QStringLiteral("offset"), QString::number(offset)}};
+        const JsonObject reply = co_await api.get(path, query);
+        const Json& items = valueAt(reply, "items");
+        const qint64 count = items.is_array() ? qint64(items.size()) : 0;
+        offset += count;
+        loaded += qsizetype(count);
+        if (progress)
+            progress(page, loaded);
+        for (const JsonObject& movement : listOf(items))
+            if (MovementRecord(movement).id() == id)
+                co_return movement;
+        if (count == 0 || offset >= integerAt(reply, "total"))
+            co_return std::nullopt;
+    }
+}
+
+}  // namespace
+
+ParsedExportCommand parseExportCommand(const QStringList& arguments)
+{
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+        ParsedExportCommand parsed;
+        parsed.outcome = ParsedExportCommand::Outcome::Help;
+        return parsed;
+    }
+    if (arguments.isEmpty())
+        return usageError(QStringLiteral("Commande manquante : journal, documents ou voucher."));
+
+    ExportCommand command;
+    const QString name = arguments.first();
+    if (name == kJournal)
+        command.report = ExportCommand::Report::Journal;
+    else if (name == kDocuments)
+        command.report = ExportCommand::Report::Documents;
+    else if (name == kVoucher)
+        command.report = ExportCommand::Report::Voucher;
+    else
+        return usageError(QStringLiteral("Commande inconnue : « %1 » (journal, documents ou voucher).").arg(name));
+
+    const QStringList accepted = optionsOf(command.report);
+    QHash<QString, QString> values;
+    for (qsizetype at = 1; at < arguments.size(); ++at) {
+        const QString& argument = arguments.at(at);
+        QString option = argument;
+        std::optional<QString> value;
+        if (const qsizetype equals = argument.indexOf(QLatin1Char('=')); argument.startsWith(QLatin1String("--"))
+                                                                            && equals > 0) {
+            option = argument.left(equals);
+            value = argument.mid(equals + 1);
+        }
+        if (!option.startsWith(QLatin1String("--")))
+            return usageError(QStringLiteral("Argument inattendu : « %1 ».").arg(argument));
+        if (!accepted.contains(option))
+            return usageError(QStringLiteral("Option inconnue pour %1 : %2.").arg(name, option));
+        if (values.contains(option))
+            return usageError(QStringLiteral("L’option %1 est donnée deux fois.").arg(option));
+        if (!value) {
+            // The search text may start with dashes; any other value that
+            // does is an option that came instead of the value.
+            const bool hasNext = at + 1 < arguments.size();
+            if (!hasNext || (option != QLatin1String("--search") && arguments.at(at + 1).startsWith(QLatin1String("--"))))
+                return usageError(QStringLiteral("L’option %1 attend une valeur.").arg(option));
+            value = arguments.at(++at);
+        }
+        values.insert(option, *value);
+    }
+
+    if (const std::optional<QString> fault = faultOf(command, values))
+        return usageError(*fault);
+    ParsedExportCommand parsed;
+    parsed.outcome = ParsedExportCommand::Outcome::Run;
+    parsed.command = std::move(command);
+    return parsed;
+}
+
+QString exportUsage()
+{
+    return QStringLiteral(
+        "Utilisation :\n"
+        "  ledravine-export journal --from AAAA-MM-JJ --to AAAA-MM-JJ\n"
+        "      [--kind versement|depense|fonds|sortie] [--format pdf] --output FICHIER\n"
+        "  ledravine-export documents --status soldee|non_soldee --from AAAA-MM-JJ --to AAAA-MM-JJ\n"
+        "      [--type 1|3|6|7] [--search TEXTE] [--format pdf] --output FICHIER\n"
+        "  ledravine-export voucher --day AAAA-MM-JJ --id N [--format pdf] --output FICHIER\n"
+        "  ledravine-export --help\n"
+        "\n"
+        "Exporte un rapport imprimé avec la session enregistrée par LEDRAVINE sur ce poste :\n"
+        "  journal    le journal de caisse d’une période, tous les mouvements ou un seul type ;\n"
+        "  documents  les documents soldés ou non soldés d’une période (--type : 1 bons de commande,\n"
+        "             3 bons de livraison, 6 factures, 7 factures comptabilisées ; sans --type,\n"
+        "             toutes les factures) ;\n"
+        "  voucher    le bon d’un mouvement, cherché parmi les mouvements du jour donné.\n"
+        "Le fichier est remplacé d’un seul coup une fois le rapport complet ; en cas d’échec,\n"
+        "un fichier existant reste tel quel.\n"
+        "\n"
+        "Codes de sortie : 0 fichier écrit, 1 échec (motif sur la sortie d’erreur),\n"
+        "2 arguments invalides.\n");
+}
+
+QCoro::Task<int> runExport(ExportCommand command, ExportMessages tell)
+{
+    CashApi api;
+    co_await api.restore();
+    if (api.token().isEmpty() && !api.lanActive()) {
+        tell(QStringLiteral("Aucune session enregistrée : connectez-vous d’abord dans LEDRAVINE."));
+        co_return kExportFailed;
+    }
+
+    FileOutput output(command.output);
+    QString noun = QStringLiteral("mouvement");
+    if (command.report == ExportCommand::Report::Documents)
+        noun = QStringLiteral("document");
+    const LoadProgress progress = [tell, noun](int page, qsizetype loaded) {
+        tell(progressLine(page, loaded, noun));
+    };
+    CashPrint print(api, output, progress);
+
+    QString failure;
+    try {
+        switch (command.report) {
+        case ExportCommand::Report::Journal:
+            co_await print.period(command.firstDay, command.lastDay, command.kind, CashReportFormat::pdf);
+            break;
+        case ExportCommand::Report::Documents:
+            co_await print.documents(command.status, CashReportFormat::pdf, command.firstDay, command.search,
+                                     command.lastDay, command.typeCode);
+            break;
+        case ExportCommand::Report::Voucher: {
+            std::optional<JsonObject> movement = co_await movementOfDay(api, command.day, command.movementId, progress);
+            if (!movement) {
+                failure = QStringLiteral("Mouvement %1 introuvable le %2.")
+                              .arg(command.movementId)
+                              .arg(frenchDay(command.day));
+                break;
+            }
+            JsonObject detailed = co_await withHistories(api, std::move(*movement));
+            co_await print.voucher(std::move(detailed), CashReportFormat::pdf);
+            break;
+        }
+        }
+    } catch (const WriteFailure& error) {
+        failure = error.message();
+    } catch (const CashError& error) {
+        // The user's message; a time-out also says which limit was reached.
+        failure = clean(error);
+        if (error.isTimeout())
+            failure += QStringLiteral(" (%1)").arg(error.message());
+    } catch (const std::exception& error) {
+        failure = clean(error);
+    }
+    if (!failure.isEmpty()) {
+        tell(failure);
+        co_return kExportFailed;
+    }
+    co_return kExportDone;
+}
+
+}  // namespace ledravine

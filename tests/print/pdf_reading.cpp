@@ -1,0 +1,68 @@
+#include "print/pdf_reading.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+namespace ledravine::testsupport {
+
+PdfReading::PdfReading(const QByteArray& pdf)
+{
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/reading-XXXXXX.pdf"));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return;
+    file.write(pdf);
+    file.close();
+    m_path = file.fileName();
+    const QString info = run(QStringLiteral("pdfinfo"), {m_path});
+    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    m_pageCount = pages.hasMatch() ? pages.captured(1).toInt() : 0;
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
+    if (size.hasMatch())
+        m_pageSize = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
+}
+
+PdfReading::~PdfReading()
+{
+    if (!m_path.isEmpty())
+        QFile::remove(m_path);
+}
+
+QString PdfReading::pageText(int page) const
+{
+    if (page < 1 || page > m_pageCount)
+        return {};
+    const QString number = QString::number(page);
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), number, QStringLiteral("-l"), number,
+                                             QStringLiteral("-layout"), m_path, QStringLiteral("-")});
+}
+
+QString PdfReading::text() const
+{
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), m_path, QStringLiteral("-")});
+}
+
+QStringList PdfReading::fonts() const
+{
+    // Two heading lines, then one line per font: name, type, encoding, emb,
+    // sub, uni, object, id.
+    QStringList lines = run(QStringLiteral("pdffonts"), {m_path}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList fonts;
+    for (qsizetype index = 2; index < lines.size(); ++index)
+        fonts << lines[index].simplified();
+    return fonts;
+}
+
+QString PdfReading::run(const QString& program, const QStringList& arguments) const
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+}  // namespace ledravine::testsupport

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+namespace ledravine::testsupport {
+
+// A PDF read back with poppler's command-line tools, as a reader would see
+// it: its pages' text, their size and the fonts it carries.
+class PdfReading
+{
+public:
+    explicit PdfReading(const QByteArray& pdf);
+    ~PdfReading();
+
+    bool valid() const { return m_pageCount > 0; }
+    int pageCount() const { return m_pageCount; }
+    // Points, as pdfinfo gives them.
+    QSizeF pageSize() const { return m_pageSize; }
+    // The text of one page (from 1), in reading order; "" for no such page.
+    QString pageText(int page) const;
+    // The text of every page.
+    QString text() const;
+    // One entry per font: "name type embedded subset", as pdffonts lists it.
+    QStringList fonts() const;
+
+private:
+    QString run(const QString& program, const QStringList& arguments) const;
+
+    QString m_path;
+    int m_pageCount = 0;
+    QSizeF m_pageSize;
+};
+
+}  // namespace ledravine::testsupport
