@@ -5,14 +5,13 @@
 #include "cash_api/records.h"
 #include "movements/movement_detail.h"
 #include "print/cash_print.h"
+#include "print/saved_file.h"
 
 #include <QDate>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <optional>
-#include <stdexcept>
 
 namespace ledravine {
 
@@ -147,19 +146,6 @@ std::optional<QString> faultOf(ExportCommand& command, const QHash<QString, QStr
     return std::nullopt;
 }
 
-// The failure to write the output file, with the message for the user.
-class WriteFailure : public std::runtime_error
-{
-public:
-    explicit WriteFailure(QString message) : std::runtime_error(message.toStdString()), m_message(std::move(message))
-    {
-    }
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
-};
-
 // Writes the finished PDF to one file: a temporary file beside it, renamed
 // over it once complete, so an existing file is either replaced whole or
 // left as it was.
@@ -170,25 +156,11 @@ public:
 
     QCoro::Task<> print(QByteArray pdf, QString /*fileName*/) override
     {
-        QSaveFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly))
-            throw failure(file.errorString());
-        if (file.write(pdf) != pdf.size()) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            throw failure(reason);
-        }
-        if (!file.commit())
-            throw failure(file.errorString());
+        writeFileAtomically(m_path, pdf);
         co_return;
     }
 
 private:
-    WriteFailure failure(const QString& reason) const
-    {
-        return WriteFailure(QStringLiteral("Impossible d’écrire %1 : %2").arg(m_path, reason));
-    }
-
     QString m_path;
 };
 
@@ -351,8 +323,6 @@ QCoro::Task<int> runExport(ExportCommand command, ExportMessages tell)
             break;
         }
         }
-    } catch (const WriteFailure& error) {
-        failure = error.message();
     } catch (const CashError& error) {
         // The user's message; a time-out also says which limit was reached.
         failure = clean(error);
