@@ -1,6 +1,7 @@
 // The cash journal PDF of 1 000, 10 000 and 50 000 movements, built from the
 // loaded records, against LibreOffice converting the same table to PDF.
-// Run by hand: print_bench [--no-office] [--keep DIR] (keeps the PDFs);
+// Run by hand: print_bench [--no-office] [--keep DIR] (keeps the PDFs)
+// [--only N] (one size);
 // results in print_results.md.
 
 #include "print/pdf_renderer.h"
@@ -110,7 +111,9 @@ int main(int argc, char** argv)
         writeCsv(warm, dir.filePath(QStringLiteral("warm.csv")));
         officeSeconds(dir.filePath(QStringLiteral("warm.csv")), dir.path());
     }
-    for (const int count : {1000, 10000, 50000}) {
+    const qsizetype onlyAt = app.arguments().indexOf(QStringLiteral("--only"));
+    const QList<int> sizes = onlyAt > 0 ? QList<int>{app.arguments().value(onlyAt + 1).toInt()} : QList<int>{1000, 10000, 50000};
+    for (const int count : sizes) {
         const JournalData data = journal(count);
         std::vector<double> times;
         QByteArray pdf;

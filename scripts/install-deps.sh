@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-pdf-dev libgl-dev
   qcoro-qt6-dev nlohmann-json3-dev libxlsxwriter-dev libssl-dev
   libcpp-httplib-dev libsqlite3-dev libsodium-dev
-  libcups2-dev cups-daemon cups-client
+  libcups2-dev cups-daemon cups-client qt6-translations-l10n
   xvfb xauth fonts-dejavu-core poppler-utils
 )
 

@@ -260,6 +260,42 @@ private:
         ops.append([text = std::move(text), at, color](QPainter& painter) { text.draw(painter, at, color); });
     }
 
+    // The cells of one table row. Those drawn from one font's glyphs go out
+    // as a single glyph run: the PDF then holds one text object per row
+    // instead of one per cell, which keeps a long journal small and quick.
+    static void addRow(QList<DrawOp>& ops, const QList<Paragraph>& cells, const QList<QPointF>& corners)
+    {
+        QRawFont font;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        for (qsizetype column = 0; column < cells.size(); ++column) {
+            const Paragraph& cell = cells[column];
+            const bool mergeable = cell.line && cell.line->glyphs.size() == 1
+                                   && (!font.isValid() || cell.line->glyphs.first().rawFont() == font);
+            if (!mergeable) {
+                if (cell.wrapped || (cell.line && !cell.line->glyphs.isEmpty()))
+                    addText(ops, cell, corners[column], kText);
+                continue;
+            }
+            const QGlyphRun& run = cell.line->glyphs.first();
+            font = run.rawFont();
+            glyphs.append(run.glyphIndexes());
+            const QPointF shift = corners[column] + QPointF(cell.indent, 0);
+            for (const QPointF& position : run.positions())
+                positions.append(position + shift);
+        }
+        if (glyphs.isEmpty())
+            return;
+        QGlyphRun row;
+        row.setRawFont(font);
+        row.setGlyphIndexes(glyphs);
+        row.setPositions(positions);
+        ops.append([row](QPainter& painter) {
+            painter.setPen(kText);
+            painter.drawGlyphRun(QPointF(0, 0), row);
+        });
+    }
+
     void composeHeader()
     {
         const ReportHeader& header = m_document.header;
@@ -421,9 +457,10 @@ private:
                         painter.fillRect(QRectF(rowRect.left(), rowRect.top() - lineWidth / 2, rowRect.width(), lineWidth),
                                          kLightGrey);
                 });
+                QList<QPointF> corners;
                 for (int column = 0; column < widths.size(); ++column)
-                    if (!table.rows[index].value(column).isEmpty())
-                        addText(page(), rows[index][column], {offsets[column] + padding, m_y + padding}, kText);
+                    corners.append({offsets[column] + padding, m_y + padding});
+                addRow(page(), rows[index], corners);
                 m_y += heights[index];
             }
         }

@@ -5,6 +5,9 @@
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <QCoro/QCoroTask>
 
@@ -15,6 +18,13 @@ QWidget* ledravine_start()
     if (!application)
         return nullptr;
     ui::applyTheme(*application);
+    // The dialogs Qt draws itself (print, save) speak French like the rest.
+    auto* translator = new QTranslator(application);
+    if (translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        application->installTranslator(translator);
+    else
+        delete translator;
     // Lives as long as the process: every screen holds it by reference.
     auto* api = new CashApi;
     api->setParent(application);

@@ -184,8 +184,8 @@ private Q_SLOTS:
         const QStringList opening = balances ? QStringList{"Solde d’ouverture espèces : 5 000,00 F",
                                                            "Solde final espèces : 6 500,00 F", "gap 10"}
                                              : QStringList{};
-        QCOMPARE(body.mid(0, opening.size() + 3),
-                 opening + QStringList{"1 mouvement dans la période.", "gap 8", "table 1"});
+        const QStringList start = opening + QStringList{"1 mouvement dans la période.", "gap 8", "table 1"};
+        QCOMPARE(body.mid(0, start.size()), start);
 
         const TableBlock* table = tableOf(document);
         QVERIFY(table);
