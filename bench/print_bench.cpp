@@ -103,7 +103,7 @@ int main(int argc, char** argv)
     const qsizetype keepAt = app.arguments().indexOf(QStringLiteral("--keep"));
     const QString keep = keepAt > 0 ? app.arguments().value(keepAt + 1) : QString();
     QTemporaryDir dir;
-    std::printf("| Movements | Pages | PDF size | Our PDF (median of 3) | LibreOffice | Ratio | Peak memory |\n");
+    std::printf("| Movements | Pages | PDF size | Our PDF, median of 5 (best) | LibreOffice (one run) | Ratio | Peak memory |\n");
     std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
     if (office) {
         // The first conversion creates LibreOffice's profile: not counted.
@@ -117,7 +117,7 @@ int main(int argc, char** argv)
         const JournalData data = journal(count);
         std::vector<double> times;
         QByteArray pdf;
-        for (int round = 0; round < (count > 10000 ? 1 : 3); ++round) {
+        for (int round = 0; round < (count > 10000 ? 1 : 5); ++round) {
             QElapsedTimer timer;
             timer.start();
             pdf = renderPdf(journalDocument(data, kSession), QStringLiteral("journal"));
@@ -137,7 +137,8 @@ int main(int argc, char** argv)
             writeCsv(data, csv);
             theirs = officeSeconds(csv, dir.path());
         }
-        std::printf("| %d | %d | %.1f MB | %.3f s | %s | %s | %.0f MB |\n", count, pages, double(pdf.size()) / 1e6, ours,
+        std::printf("| %d | %d | %.1f MB | %.3f s (%.3f s) | %s | %s | %.0f MB |\n", count, pages, double(pdf.size()) / 1e6,
+                    ours, times.front(),
                     office ? qPrintable(QString::number(theirs, 'f', 2) + QStringLiteral(" s")) : "-",
                     office ? qPrintable(QString::number(theirs / ours, 'f', 1) + QStringLiteral(" ×")) : "-",
                     peakMegabytes());

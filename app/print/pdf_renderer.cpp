@@ -153,6 +153,12 @@ private:
         QFontMetricsF metrics;
         QRawFont raw;
         QHash<QString, std::shared_ptr<const ShapedLine>> lines;
+        struct Wrapped
+        {
+            std::shared_ptr<QTextLayout> layout;
+            double height = 0;
+        };
+        QHash<QString, Wrapped> wrapped;
     };
 
     FontUse& fontUse(double size, bool bold) const
@@ -175,7 +181,7 @@ private:
             found = m_fontUses
                         .emplace(key, std::make_unique<FontUse>(FontUse{font, QFontMetricsF(font, &m_writer),
                                                                         runs.isEmpty() ? QRawFont() : runs.first().rawFont(),
-                                                                        {}}))
+                                                                        {}, {}}))
                         .first;
         }
         return *found->second;
@@ -237,20 +243,27 @@ private:
                 return laid;
             }
         }
-        auto layout = std::make_shared<QTextLayout>(text, use.font, &m_writer);
-        QTextOption option(centred ? Qt::AlignHCenter : Qt::AlignLeft);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout->setTextOption(option);
-        double y = 0;
-        layout->beginLayout();
-        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, y));
-            y += line.height();
+        // A column wraps the same texts the same way ("Sortie de caisse"
+        // in a narrow one): each is laid out once for its width.
+        const QString key = QString::number(width, 'f', 1) + (centred ? QStringLiteral("|c|") : QStringLiteral("|l|")) + text;
+        auto known = use.wrapped.constFind(key);
+        if (known == use.wrapped.constEnd()) {
+            auto layout = std::make_shared<QTextLayout>(text, use.font, &m_writer);
+            QTextOption option(centred ? Qt::AlignHCenter : Qt::AlignLeft);
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout->setTextOption(option);
+            double y = 0;
+            layout->beginLayout();
+            for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+                line.setLineWidth(width);
+                line.setPosition(QPointF(0, y));
+                y += line.height();
+            }
+            layout->endLayout();
+            known = use.wrapped.insert(key, {std::move(layout), y});
         }
-        layout->endLayout();
-        laid.height = y;
-        laid.wrapped = std::move(layout);
+        laid.wrapped = known->layout;
+        laid.height = known->height;
         return laid;
     }
 
@@ -445,18 +458,28 @@ private:
             for (int column = 0; column < widths.size(); ++column)
                 addText(page(), headerCells[column], {offsets[column] + padding, m_y + padding}, Qt::white);
             m_y += headerHeight;
+            // The shading and the lines of the page's rows go out as two
+            // shapes, drawn under the texts.
+            QList<QRectF> shading;
+            QList<QRectF> lines;
+            const double lineWidth = pt(0.5);
+            double y = m_y;
             for (int index = rowsOfPage.first; index < rowsOfPage.first + rowsOfPage.count; ++index) {
-                const QRectF rowRect(m_left, m_y, tableWidth, heights[index]);
-                const bool shaded = rowShaded(index);
-                const bool ruled = index > rowsOfPage.first;
-                const double lineWidth = pt(0.5);
-                page().append([rowRect, shaded, ruled, lineWidth](QPainter& painter) {
-                    if (shaded)
-                        painter.fillRect(rowRect, kPaleBlue);
-                    if (ruled)
-                        painter.fillRect(QRectF(rowRect.left(), rowRect.top() - lineWidth / 2, rowRect.width(), lineWidth),
-                                         kLightGrey);
-                });
+                if (rowShaded(index))
+                    shading.append(QRectF(m_left, y, tableWidth, heights[index]));
+                if (index > rowsOfPage.first)
+                    lines.append(QRectF(m_left, y - lineWidth / 2, tableWidth, lineWidth));
+                y += heights[index];
+            }
+            page().append([shading, lines](QPainter& painter) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(kPaleBlue);
+                painter.drawRects(shading);
+                painter.setBrush(kLightGrey);
+                painter.drawRects(lines);
+                painter.setBrush(Qt::NoBrush);
+            });
+            for (int index = rowsOfPage.first; index < rowsOfPage.first + rowsOfPage.count; ++index) {
                 QList<QPointF> corners;
                 for (int column = 0; column < widths.size(); ++column)
                     corners.append({offsets[column] + padding, m_y + padding});
