@@ -3,6 +3,7 @@
 #include "cash_api/preferences_store.h"
 #include "home/cash_home.h"
 #include "movements/movement_form_state.h"
+#include "print/print_preview.h"
 #include "reports/reports_view.h"
 #include "sandbox_process.h"
 #include "shell/cash_app.h"
@@ -15,6 +16,7 @@
 #include "ui/button.h"
 #include "ui/dialog.h"
 #include "ui/list_card.h"
+#include "ui/snackbar.h"
 #include "ui/switch.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
@@ -53,6 +55,12 @@ class TestReportsSandbox final : public QObject
         const QString base = m_sandbox.baseUrl().toString(QUrl::StripTrailingSlash);
         CashApi::Options options;
         options.cloudBaseUrl = base;
+        // Only this sandbox: a server another program left on this
+        // machine's bridge port must not be attached as a bridge.
+        options.discoveryScope = DiscoveryScope::loopback();
+        options.discoveryScope.queryPort = testsupport::freeUdpPort();
+        options.discoveryScope.probePort = testsupport::closedTcpPort();
+        options.discoveryScope.listeningWindow = 300ms;
         auto api = testsupport::restoredSession(m_folder.filePath(QStringLiteral("%1.ini").arg(++m_files)), {}, options);
         testsupport::waitFor(api->login(base, user, SandboxProcess::demoPassword()));
         return api;
@@ -113,6 +121,38 @@ private Q_SLOTS:
     {
         ui::applyTheme(*qApp);
         QVERIFY2(m_sandbox.start(), qPrintable(m_sandbox.errorString()));
+    }
+
+    // Each report card builds its report from the sandbox and shows it in
+    // the preview; closing the preview ends the report.
+    void reportCardsOpenTheirPreview_data()
+    {
+        QTest::addColumn<int>("card");
+        QTest::addColumn<QString>("stem");
+        QTest::newRow("Journal de caisse") << 0 << "LEDRAVINE-journal-";
+        QTest::newRow("Versements") << 1 << "LEDRAVINE-versement-";
+        QTest::newRow("Dépenses") << 2 << "LEDRAVINE-depense-";
+        QTest::newRow("Documents non soldés") << 3 << "LEDRAVINE-documents-non_soldee-";
+        QTest::newRow("Documents soldés") << 4 << "LEDRAVINE-documents-soldee-";
+    }
+
+    void reportCardsOpenTheirPreview()
+    {
+        QFETCH(int, card);
+        QFETCH(QString, stem);
+        const auto api = sessionOf(QStringLiteral("caisse1"));
+        CashHome home(*api, [] {});
+        QVERIFY(showReports(home));
+        const QString day = home.state().day();
+        home.reportsView()->reportCards().at(card)->click();
+        PrintPreview* preview = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((preview = home.findChild<PrintPreview*>()) != nullptr, 20'000);
+        QTRY_VERIFY(preview->isVisible());
+        QCOMPARE(preview->title(), stem + day + QLatin1Char('-') + day + QStringLiteral(".pdf"));
+        QVERIFY(preview->pageCount() >= 1);
+        QVERIFY(clickButton(preview, QStringLiteral("Fermer")));
+        QTRY_VERIFY(home.messageBar() && home.messageBar()->isVisible());
+        QCOMPARE(home.messageBar()->message(), QStringLiteral("Opération terminée."));
     }
 
     // Today closed with the prefilled amount: the block shows it, the list
