@@ -93,10 +93,10 @@ std::optional<QString> faultOf(ExportCommand& command, const QHash<QString, QStr
 
     if (values.contains(QStringLiteral("--format"))) {
         const QString format = values.value(QStringLiteral("--format"));
-        if (format != QLatin1String("pdf"))
-            return QStringLiteral("Format « %1 » indisponible : l’export tableur n’est pas encore disponible, "
-                                  "seul le format pdf l’est.")
-                .arg(format);
+        if (format == QLatin1String("xlsx"))
+            command.format = CashReportFormat::excel;
+        else if (format != QLatin1String("pdf"))
+            return QStringLiteral("Format « %1 » inconnu : pdf ou xlsx.").arg(format);
     }
     command.output = values.value(QStringLiteral("--output"));
     if (command.output.isEmpty())
@@ -157,6 +157,12 @@ public:
     QCoro::Task<> print(QByteArray pdf, QString /*fileName*/) override
     {
         writeFileAtomically(m_path, pdf);
+        co_return;
+    }
+
+    QCoro::Task<> shareExcel(QByteArray workbook, QString /*fileName*/) override
+    {
+        writeFileAtomically(m_path, workbook);
         co_return;
     }
 
@@ -263,13 +269,14 @@ QString exportUsage()
     return QStringLiteral(
         "Utilisation :\n"
         "  ledravine-export journal --from AAAA-MM-JJ --to AAAA-MM-JJ\n"
-        "      [--kind versement|depense|fonds|sortie] [--format pdf] --output FICHIER\n"
+        "      [--kind versement|depense|fonds|sortie] [--format pdf|xlsx] --output FICHIER\n"
         "  ledravine-export documents --status soldee|non_soldee --from AAAA-MM-JJ --to AAAA-MM-JJ\n"
-        "      [--type 1|3|6|7] [--search TEXTE] [--format pdf] --output FICHIER\n"
-        "  ledravine-export voucher --day AAAA-MM-JJ --id N [--format pdf] --output FICHIER\n"
+        "      [--type 1|3|6|7] [--search TEXTE] [--format pdf|xlsx] --output FICHIER\n"
+        "  ledravine-export voucher --day AAAA-MM-JJ --id N [--format pdf|xlsx] --output FICHIER\n"
         "  ledravine-export --help\n"
         "\n"
-        "Exporte un rapport imprimé avec la session enregistrée par LEDRAVINE sur ce poste :\n"
+        "Exporte un rapport (PDF, ou classeur xlsx avec --format xlsx) avec la session enregistrée\n"
+        "par LEDRAVINE sur ce poste :\n"
         "  journal    le journal de caisse d’une période, tous les mouvements ou un seul type ;\n"
         "  documents  les documents soldés ou non soldés d’une période (--type : 1 bons de commande,\n"
         "             3 bons de livraison, 6 factures, 7 factures comptabilisées ; sans --type,\n"
@@ -304,10 +311,10 @@ QCoro::Task<int> runExport(ExportCommand command, ExportMessages tell)
     try {
         switch (command.report) {
         case ExportCommand::Report::Journal:
-            co_await print.period(command.firstDay, command.lastDay, command.kind, CashReportFormat::pdf);
+            co_await print.period(command.firstDay, command.lastDay, command.kind, command.format);
             break;
         case ExportCommand::Report::Documents:
-            co_await print.documents(command.status, CashReportFormat::pdf, command.firstDay, command.search,
+            co_await print.documents(command.status, command.format, command.firstDay, command.search,
                                      command.lastDay, command.typeCode);
             break;
         case ExportCommand::Report::Voucher: {
@@ -319,7 +326,7 @@ QCoro::Task<int> runExport(ExportCommand command, ExportMessages tell)
                 break;
             }
             JsonObject detailed = co_await withHistories(api, std::move(*movement));
-            co_await print.voucher(std::move(detailed), CashReportFormat::pdf);
+            co_await print.voucher(std::move(detailed), command.format);
             break;
         }
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/report_format.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,7 +31,8 @@ struct ExportCommand
     // Voucher: the day of the movement and its number.
     QString day;
     qint64 movementId = 0;
-    // Where the PDF goes.
+    // The PDF (default) or the workbook, and where it goes.
+    CashReportFormat format = CashReportFormat::pdf;
     QString output;
 
     bool operator==(const ExportCommand&) const = default;

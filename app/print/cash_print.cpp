@@ -10,13 +10,6 @@ namespace {
 
 constexpr int kPageSize = 1000;
 
-// The workbook builders come with the spreadsheet export.
-void requirePdf(CashReportFormat format)
-{
-    if (format != CashReportFormat::pdf)
-        throw CashError(QStringLiteral("Fonction disponible prochainement."));
-}
-
 }  // namespace
 
 CashPrint::CashPrint(CashApi& api, ReportOutput& output, LoadProgress progress)
@@ -70,10 +63,14 @@ QCoro::Task<> CashPrint::period(QString firstDay, QString lastDay, QString kind,
         const Query closingDay{{QStringLiteral("day"), lastDay}};
         data.closingReport = co_await m_api.get(dailyPath, closingDay);
     }
-    requirePdf(format);
     const QString stem = journalFileStem(kind, firstDay, lastDay);
-    QByteArray pdf = renderPdf(journalDocument(data, session), stem);
-    co_await m_output.print(std::move(pdf), pdfFileName(stem));
+    if (format == CashReportFormat::excel) {
+        QByteArray workbook = buildExcel(journalWorkbook(data, session));
+        co_await m_output.shareExcel(std::move(workbook), xlsxFileName(stem));
+    } else {
+        QByteArray pdf = renderPdf(journalDocument(data, session), stem);
+        co_await m_output.print(std::move(pdf), pdfFileName(stem));
+    }
 }
 
 QCoro::Task<> CashPrint::documents(QString status, CashReportFormat format, QString firstDay, QString search,
@@ -89,19 +86,27 @@ QCoro::Task<> CashPrint::documents(QString status, CashReportFormat format, QStr
     if (!typeCode.isEmpty())
         query.append({QStringLiteral("type_doc"), typeCode});
     data.documents = co_await allPages(QStringLiteral("/api/v1/caisse/documents"), std::move(query));
-    requirePdf(format);
     const QString stem = documentsFileStem(status, firstDay, lastDay);
-    QByteArray pdf = renderPdf(documentsDocument(data, session), stem);
-    co_await m_output.print(std::move(pdf), pdfFileName(stem));
+    if (format == CashReportFormat::excel) {
+        QByteArray workbook = buildExcel(documentsWorkbook(data, session));
+        co_await m_output.shareExcel(std::move(workbook), xlsxFileName(stem));
+    } else {
+        QByteArray pdf = renderPdf(documentsDocument(data, session), stem);
+        co_await m_output.print(std::move(pdf), pdfFileName(stem));
+    }
 }
 
 QCoro::Task<> CashPrint::voucher(JsonObject movement, CashReportFormat format)
 {
     const ReportSession session = co_await refreshedSession();
-    requirePdf(format);
     const QString stem = voucherFileStem(movement);
-    QByteArray pdf = renderPdf(voucherDocument(movement, session), stem);
-    co_await m_output.print(std::move(pdf), pdfFileName(stem));
+    if (format == CashReportFormat::excel) {
+        QByteArray workbook = buildExcel(voucherWorkbook(movement, session));
+        co_await m_output.shareExcel(std::move(workbook), xlsxFileName(stem));
+    } else {
+        QByteArray pdf = renderPdf(voucherDocument(movement, session), stem);
+        co_await m_output.print(std::move(pdf), pdfFileName(stem));
+    }
 }
 
 QCoro::Task<> runReport(CashApi& api, ReportOutput& output, ReportRequest request)

@@ -24,6 +24,9 @@ public:
     virtual ~ReportOutput() = default;
     // The finished PDF and its file name ("LEDRAVINE-….pdf").
     virtual QCoro::Task<> print(QByteArray pdf, QString fileName) = 0;
+    // The finished workbook and the file name it is offered under
+    // ("LEDRAVINE-….xlsx").
+    virtual QCoro::Task<> shareExcel(QByteArray workbook, QString fileName) = 0;
 };
 
 // Told after each page of records is loaded: the page number (from 1) and

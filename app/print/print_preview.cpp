@@ -34,7 +34,7 @@ QString pagesText(int count)
 
 QCoro::Task<QString> systemSavePath(QWidget* parent, QString suggestedName)
 {
-    auto* dialog = new QFileDialog(parent, QStringLiteral("Enregistrer le PDF"));
+    auto* dialog = new QFileDialog(parent, QStringLiteral("Enregistrer ") + suggestedName);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->selectFile(suggestedName);

@@ -55,6 +55,75 @@ JsonList historyAt(const JsonObject& movement, std::string_view key)
     return entries;
 }
 
+QString clientOf(const DocumentRecord& record)
+{
+    return record.clientCode() + QLatin1Char(' ') + record.clientName();
+}
+
+bool estimatedFromLines(const DocumentRecord& record)
+{
+    return record.amountSource() == QLatin1String("lignes_ttc");
+}
+
+// The four sums of a documents report, each amount read as its row prints
+// it, and whether one value was estimated from the document's lines.
+struct DocumentTotals
+{
+    qint64 net = 0;
+    qint64 sagePaid = 0;
+    qint64 unreconciled = 0;
+    qint64 remaining = 0;
+    bool estimated = false;
+};
+
+DocumentTotals documentTotals(const JsonList& documents)
+{
+    DocumentTotals totals;
+    for (const JsonObject& entry : documents) {
+        const DocumentRecord record(entry);
+        totals.net = saturatedSum(totals.net, centsOf(record.netCents()));
+        totals.sagePaid = saturatedSum(totals.sagePaid, centsOf(record.sagePaidCents()));
+        totals.unreconciled = saturatedSum(totals.unreconciled, centsOf(record.unreconciledCents()));
+        totals.remaining = saturatedSum(totals.remaining, centsOf(record.remainingCents()));
+        totals.estimated = totals.estimated || estimatedFromLines(record);
+    }
+    return totals;
+}
+
+QStringList documentsHeaders(const QString& typeCode)
+{
+    return {QStringLiteral("Date"),
+            QStringLiteral("Pièce"),
+            QStringLiteral("Client"),
+            invoicesOnly(typeCode) ? QStringLiteral("Valeur facture") : QStringLiteral("Valeur pièce"),
+            QStringLiteral("Réglé Sage"),
+            QStringLiteral("Versements caisse"),
+            QStringLiteral("Reste")};
+}
+
+QStringList journalHeaders()
+{
+    return {QStringLiteral("Date"),   QStringLiteral("N°"),     QStringLiteral("Type"),
+            QStringLiteral("Libellé / pièce"), QStringLiteral("Mode"), QStringLiteral("Entrée"),
+            QStringLiteral("Sortie"), QStringLiteral("Valeur facture"), QStringLiteral("Reste actuel")};
+}
+
+// The "Libellé / pièce" text: the label, " • " and the document, " (ANNULÉ)".
+QString journalLabel(const MovementRecord& record)
+{
+    QString label = record.label();
+    if (!record.docKey().isEmpty())
+        label += QStringLiteral(" • ") + record.docKey();
+    if (record.voided())
+        label += QStringLiteral(" (ANNULÉ)");
+    return label;
+}
+
+Cell centsCell(qint64 cents)
+{
+    return Cell::ofNumber(double(cents) / 100.0);
+}
+
 }  // namespace
 
 // ---- Cash journal -------------------------------------------------------
@@ -123,11 +192,7 @@ QString journalFileStem(const QString& kind, const QString& firstDay, const QStr
 QStringList journalRow(const JsonObject& movement)
 {
     const MovementRecord record(movement);
-    QString label = record.label();
-    if (!record.docKey().isEmpty())
-        label += QStringLiteral(" • ") + record.docKey();
-    if (record.voided())
-        label += QStringLiteral(" (ANNULÉ)");
+    const QString label = journalLabel(record);
     const bool entry = isEntryKind(record.kind());
     const QString amount = record.voided() ? QString() : money(record.amountCents());
     const std::optional<qint64> net = invoiceCents(movement, "document_net_cents");
@@ -170,9 +235,7 @@ ReportDocument journalDocument(const JournalData& data, const ReportSession& ses
         body << TextBlock{QStringLiteral("Aucun mouvement pour ces filtres.")};
     } else {
         TableBlock table;
-        table.headers = {QStringLiteral("Date"),   QStringLiteral("N°"),     QStringLiteral("Type"),
-                         QStringLiteral("Libellé / pièce"), QStringLiteral("Mode"), QStringLiteral("Entrée"),
-                         QStringLiteral("Sortie"), QStringLiteral("Valeur facture"), QStringLiteral("Reste actuel")};
+        table.headers = journalHeaders();
         table.widths = {ColumnWidth::fixed(55), ColumnWidth::fixed(25), ColumnWidth::fixed(48),
                         ColumnWidth::flexible(2.5), ColumnWidth::fixed(62), ColumnWidth::fixed(66),
                         ColumnWidth::fixed(66), ColumnWidth::fixed(72), ColumnWidth::fixed(72)};
@@ -261,35 +324,22 @@ ReportDocument documentsDocument(const DocumentsData& data, const ReportSession&
         return document;
     }
     TableBlock table;
-    table.headers = {QStringLiteral("Date"),
-                     QStringLiteral("Pièce"),
-                     QStringLiteral("Client"),
-                     invoicesOnly(data.typeCode) ? QStringLiteral("Valeur facture") : QStringLiteral("Valeur pièce"),
-                     QStringLiteral("Réglé Sage"),
-                     QStringLiteral("Versements caisse"),
-                     QStringLiteral("Reste")};
+    table.headers = documentsHeaders(data.typeCode);
     table.widths = {ColumnWidth::fixed(58), ColumnWidth::fixed(75), ColumnWidth::flexible(2.5), ColumnWidth::fixed(82),
                     ColumnWidth::fixed(78), ColumnWidth::fixed(90), ColumnWidth::fixed(78)};
-    qint64 net = 0, sagePaid = 0, unreconciled = 0, remaining = 0;
-    bool estimated = false;
     table.rows.reserve(qsizetype(data.documents.size()) + 1);
     for (const JsonObject& entry : data.documents) {
         const DocumentRecord record(entry);
-        const bool fromLines = record.amountSource() == QLatin1String("lignes_ttc");
-        estimated = estimated || fromLines;
-        table.rows.append({record.dateDoc(), record.piece(), record.clientCode() + QLatin1Char(' ') + record.clientName(),
-                           money(record.netCents()) + (fromLines ? QStringLiteral("*") : QString()),
+        table.rows.append({record.dateDoc(), record.piece(), clientOf(record),
+                           money(record.netCents()) + (estimatedFromLines(record) ? QStringLiteral("*") : QString()),
                            money(record.sagePaidCents()), money(record.unreconciledCents()),
                            money(record.remainingCents())});
-        net = saturatedSum(net, centsOf(record.netCents()));
-        sagePaid = saturatedSum(sagePaid, centsOf(record.sagePaidCents()));
-        unreconciled = saturatedSum(unreconciled, centsOf(record.unreconciledCents()));
-        remaining = saturatedSum(remaining, centsOf(record.remainingCents()));
     }
-    table.rows.append({QString(), QStringLiteral("TOTAL"), QString(), money(net), money(sagePaid), money(unreconciled),
-                       money(remaining)});
+    const DocumentTotals totals = documentTotals(data.documents);
+    table.rows.append({QString(), QStringLiteral("TOTAL"), QString(), money(totals.net), money(totals.sagePaid),
+                       money(totals.unreconciled), money(totals.remaining)});
     body << std::move(table);
-    if (estimated) {
+    if (totals.estimated) {
         body << TextBlock{QStringLiteral(
             "* Montant estimé à partir des lignes TTC ; vérifier le net à payer dans Sage.")};
     }
@@ -360,6 +410,136 @@ ReportDocument voucherDocument(const JsonObject& movement, const ReportSession& 
                                + QString(5, QLatin1Char(' ')) + QStringLiteral("Signature client : ")
                                + QString(20, QLatin1Char('_'))};
     return document;
+}
+
+// ---- Workbooks ----------------------------------------------------------
+
+namespace {
+
+// A movement number as an integer cell: 0 when absent, a failure when it is
+// something other than a number.
+Cell movementNumberCell(const Json& id)
+{
+    if (id.is_null())
+        return Cell::ofInteger(0);
+    if (!id.is_number())
+        throw CashError(QStringLiteral("Export Excel impossible : un numéro de mouvement reçu du serveur n’est pas un nombre."));
+    return Cell::ofInteger(integerOf(id));
+}
+
+Cell invoiceCell(const JsonObject& movement, std::string_view key)
+{
+    const std::optional<qint64> cents = invoiceCents(movement, key);
+    return cents ? centsCell(*cents) : Cell();
+}
+
+WorkbookContent workbookFrame(const ReportSession& session, QString title, QString period, QString subtitle)
+{
+    WorkbookContent content;
+    content.company = workbookCompany(session);
+    content.title = std::move(title);
+    content.period = std::move(period);
+    content.subtitle = std::move(subtitle);
+    content.username = session.username;
+    return content;
+}
+
+}  // namespace
+
+QString workbookCompany(const ReportSession& session)
+{
+    const Json& raison = valueAt(session.company, "raison");
+    return (raison.is_null() ? session.sessionCompany : textOf(raison)).trimmed();
+}
+
+WorkbookContent journalWorkbook(const JournalData& data, const ReportSession& session)
+{
+    WorkbookContent content = workbookFrame(session, journalTitle(data.kind), periodLine(data.firstDay, data.lastDay),
+                                            journalSubtitle(data.kind));
+    content.headers = journalHeaders();
+    content.note = QStringLiteral("Valeur facture et reste actuel sont répétés si plusieurs versements concernent la "
+                                  "même facture. Ne pas les additionner dans ce rapport.");
+    const Json& opening = DailyReport(data.openingReport).openingCents();
+    if (data.kind.isEmpty() && !opening.is_null()) {
+        content.opening = opening;
+        content.closing = DailyReport(data.closingReport).balanceCents();
+    }
+    content.rows.reserve(qsizetype(data.movements.size()));
+    for (const JsonObject& movement : data.movements) {
+        const MovementRecord record(movement);
+        const bool entry = isEntryKind(record.kind());
+        const Cell amount = record.voided() ? Cell() : amountCell(record.amountCents());
+        content.rows.append({Cell::ofText(record.operationDay()), movementNumberCell(valueAt(movement, "id")),
+                             Cell::ofText(kindLabel(record.kind())), Cell::ofText(journalLabel(record)),
+                             Cell::ofText(methodLabel(record.method())), entry ? amount : Cell(),
+                             entry ? Cell() : amount, invoiceCell(movement, "document_net_cents"),
+                             invoiceCell(movement, "document_remaining_cents")});
+    }
+    content.details.append({Cell::ofText(QStringLiteral("Mode")), Cell::ofText(QStringLiteral("Versements")),
+                            Cell::ofText(QStringLiteral("Autres entrées")), Cell::ofText(QStringLiteral("Sorties"))});
+    for (const MethodTotals& totals : totalsByMethod(data.movements)) {
+        content.details.append({Cell::ofText(methodLabel(jsonText(totals.method))), centsCell(totals.paymentsCents),
+                                centsCell(totals.otherEntriesCents), centsCell(totals.exitsCents)});
+    }
+    return content;
+}
+
+WorkbookContent documentsWorkbook(const DocumentsData& data, const ReportSession& session)
+{
+    WorkbookContent content =
+        workbookFrame(session, documentsTitle(data.status, data.typeCode), periodLine(data.firstDay, data.lastDay),
+                      documentsSubtitle(data.status, data.typeCode, data.search));
+    content.headers = documentsHeaders(data.typeCode);
+    content.rows.reserve(qsizetype(data.documents.size()) + 1);
+    for (const JsonObject& entry : data.documents) {
+        const DocumentRecord record(entry);
+        content.rows.append({Cell::ofText(record.dateDoc()), Cell::ofText(record.piece()), Cell::ofText(clientOf(record)),
+                             amountCell(record.netCents()), amountCell(record.sagePaidCents()),
+                             amountCell(record.unreconciledCents()), amountCell(record.remainingCents())});
+    }
+    const DocumentTotals totals = documentTotals(data.documents);
+    content.rows.append({Cell::ofText(QStringLiteral("TOTAL")), Cell(), Cell(), centsCell(totals.net),
+                         centsCell(totals.sagePaid), centsCell(totals.unreconciled), centsCell(totals.remaining)});
+    if (totals.estimated)
+        content.note = QStringLiteral("Certains montants proviennent des lignes TTC et restent estimés.");
+    return content;
+}
+
+WorkbookContent voucherWorkbook(const JsonObject& movement, const ReportSession& session)
+{
+    const MovementRecord record(movement);
+    const JsonList edits = historyAt(movement, "edit_history");
+    const JsonList allocations = historyAt(movement, "allocation_history");
+    WorkbookContent content =
+        workbookFrame(session, kindLabel(record.kind()) + QStringLiteral(" N° ") + record.idText(),
+                      QStringLiteral("Date : ") + record.operationDay(), QString());
+    content.headers = {QStringLiteral("Champ"), QStringLiteral("Valeur")};
+    const auto field = [&content](const QString& name, Cell value) {
+        content.rows.append({Cell::ofText(name), std::move(value)});
+    };
+    field(QStringLiteral("Date"), Cell::ofText(record.operationDay()));
+    field(QStringLiteral("Montant"), amountCell(record.amountCents()));
+    field(QStringLiteral("Mode"), Cell::ofText(methodLabel(record.method())));
+    field(QStringLiteral("Client"), Cell::ofText(record.clientCode()));
+    field(QStringLiteral("Pièce Sage"), Cell::ofText(record.docKey()));
+    if (hasInvoice(movement)) {
+        field(QStringLiteral("Valeur facture"), amountCell(record.documentNetCents()));
+        field(QStringLiteral("Reste actuel"), amountCell(record.documentRemainingCents()));
+    }
+    field(QStringLiteral("Libellé"), Cell::ofText(record.label()));
+    field(QStringLiteral("Catégorie"), Cell::ofText(record.category()));
+    field(QStringLiteral("Bénéficiaire"), Cell::ofText(record.payee()));
+    field(QStringLiteral("Référence"), Cell::ofText(record.externalRef()));
+    field(QStringLiteral("Note"), Cell::ofText(record.note()));
+    for (const JsonObject& allocation : allocations) {
+        field(QStringLiteral("Affectation"), Cell::ofText(textAt(allocation, "old_doc_key") + QStringLiteral(" → ")
+                                                          + textAt(allocation, "new_doc_key")));
+    }
+    for (const JsonObject& edit : edits) {
+        field(QStringLiteral("Modification"),
+              Cell::ofText(textAt(edit, "reason") + QStringLiteral(" (") + textAt(edit, "author") + QLatin1Char(')')));
+    }
+    return content;
 }
 
 }  // namespace ledravine

@@ -2,6 +2,7 @@
 
 #include "cash_api/json.h"
 #include "print/report_document.h"
+#include "print/workbook.h"
 
 #include <QList>
 #include <QString>
@@ -100,5 +101,20 @@ ReportDocument voucherDocument(const JsonObject& movement, const ReportSession& 
 
 // "<stem>.pdf".
 inline QString pdfFileName(const QString& stem) { return stem + QStringLiteral(".pdf"); }
+// "<stem>.xlsx".
+inline QString xlsxFileName(const QString& stem) { return stem + QStringLiteral(".xlsx"); }
+
+// ---- Workbooks ----------------------------------------------------------
+// The same reports as spreadsheet rows: amounts as numbers in currency
+// units. Each fails with a CashError when an amount or a movement number is
+// present but not a JSON number.
+
+// The company of the workbook's first cell: "raison" unless it is absent or
+// null (then the session's company), as text, trimmed.
+QString workbookCompany(const ReportSession& session);
+
+WorkbookContent journalWorkbook(const JournalData& data, const ReportSession& session);
+WorkbookContent documentsWorkbook(const DocumentsData& data, const ReportSession& session);
+WorkbookContent voucherWorkbook(const JsonObject& movement, const ReportSession& session);
 
 }  // namespace ledravine

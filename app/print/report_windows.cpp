@@ -1,5 +1,6 @@
 #include "print/report_windows.h"
 
+#include "print/saved_file.h"
 #include "ui/dialog_run.h"
 
 
@@ -36,6 +37,16 @@ QCoro::Task<> PreviewOutput::print(QByteArray pdf, QString fileName)
         co_return;
     auto* preview = new PrintPreview(std::move(pdf), std::move(fileName), m_services, m_host);
     co_await ui::runDialog(preview);
+}
+
+QCoro::Task<> PreviewOutput::shareExcel(QByteArray workbook, QString fileName)
+{
+    if (!m_host)
+        co_return;
+    const QString path = co_await m_services.chooseSavePath(m_host, fileName);
+    // Cancelled: nothing is written, and that is no failure.
+    if (!path.isEmpty())
+        writeFileAtomically(path, workbook);
 }
 
 ReportRunner reportRunnerOver(CashApi& api, QWidget* host, PrintServices services)

@@ -12,8 +12,9 @@ namespace ledravine {
 
 class CashApi;
 
-// Hands each finished PDF to a print preview drawn over `host`; completes
-// when the preview is closed. Nothing happens once the host is gone.
+// Hands each finished PDF to a print preview drawn over `host` and completes
+// when the preview is closed; offers each workbook in the save dialog and
+// writes it where the user chose. Nothing happens once the host is gone.
 class PreviewOutput final : public ReportOutput
 {
 public:
@@ -21,6 +22,7 @@ public:
     ~PreviewOutput() override;
 
     QCoro::Task<> print(QByteArray pdf, QString fileName) override;
+    QCoro::Task<> shareExcel(QByteArray workbook, QString fileName) override;
 
 private:
     QPointer<QWidget> m_host;

@@ -457,11 +457,12 @@ private Q_SLOTS:
         QTRY_VERIFY(home->findChild<MovementDetailDialog*>());
         auto* dialog = home->findChild<MovementDetailDialog*>();
         QTRY_VERIFY(dialog->isVisible());
-        // The spreadsheet export is not built yet: it says so.
-        dialog->button(DetailAction::Excel)->click();
+        // A print that fails says why above the detail.
+        fixture.serve(HomeFixture::meta, R"({"detail":"Serveur en maintenance."})", 503);
+        dialog->button(DetailAction::Pdf)->click();
         QTRY_VERIFY(home->messageBar() && home->messageBar()->isVisible());
         ui::Snackbar* bar = home->messageBar();
-        QCOMPARE(bar->message(), QStringLiteral("Fonction disponible prochainement."));
+        QCOMPARE(bar->message(), QStringLiteral("Serveur en maintenance."));
         QVERIFY(dialog->isVisible());
         QCOMPARE(bar->parentWidget(), dialog->parentWidget());
         const QObjectList stack = home->window()->children();

@@ -3,6 +3,7 @@
 #include "cash_api/cash_api.h"
 #include "cash_api/cash_error.h"
 #include "cash_api/records.h"
+#include "print/workbook_reading.h"
 #include "sandbox_process.h"
 #include "support/stored_session.h"
 #include "support/wait_for.h"
@@ -210,6 +211,15 @@ private Q_SLOTS:
                            QStringLiteral("mars.pdf")}
             << journal;
 
+        ExportCommand workbook = journal;
+        workbook.format = CashReportFormat::excel;
+        workbook.output = QStringLiteral("mars.xlsx");
+        QTest::newRow("journal as a workbook")
+            << QStringList{QStringLiteral("journal"), QStringLiteral("--from"), QStringLiteral("2024-03-01"),
+                           QStringLiteral("--to"), QStringLiteral("2024-03-31"), QStringLiteral("--format"),
+                           QStringLiteral("xlsx"), QStringLiteral("--output"), QStringLiteral("mars.xlsx")}
+            << workbook;
+
         ExportCommand expenses = journal;
         expenses.kind = QStringLiteral("depense");
         expenses.firstDay = QStringLiteral("2024-02-29");
@@ -355,10 +365,8 @@ private Q_SLOTS:
                                      << QStringLiteral("Numéro de mouvement invalide : « -4 »");
         QTest::newRow("id zero") << voucher + QStringList{QStringLiteral("0")}
                                  << QStringLiteral("Numéro de mouvement invalide : « 0 »");
-        QTest::newRow("spreadsheet") << journal({QStringLiteral("--format"), QStringLiteral("xlsx")})
-                                     << QStringLiteral("l’export tableur n’est pas encore disponible");
         QTest::newRow("any other format") << documents({QStringLiteral("--format=csv")})
-                                          << QStringLiteral("Format « csv » indisponible");
+                                          << QStringLiteral("Format « csv » inconnu : pdf ou xlsx.");
     }
 
     // Exit 2, the usage and the reason on the standard error, no file, and
@@ -443,6 +451,41 @@ private Q_SLOTS:
         // Nothing is left behind beside the file.
         QCOMPARE(QDir(m_folder.path()).entryList({QStringLiteral("report-*")}, QDir::Files),
                  QStringList{QFileInfo(output).fileName()});
+        QFile::remove(output);
+    }
+
+    void workbooks_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("journal") << QStringList{QStringLiteral("journal"), QStringLiteral("--from"), isoDay(-40),
+                                                QStringLiteral("--to"), isoDay(0)}
+                                 << QStringLiteral("Journal de caisse");
+        QTest::newRow("settled invoices")
+            << QStringList{QStringLiteral("documents"), QStringLiteral("--status"), QStringLiteral("soldee"),
+                           QStringLiteral("--from"), isoDay(-60), QStringLiteral("--to"), isoDay(0)}
+            << QStringLiteral("Factures soldées");
+        QTest::newRow("voucher of a payment")
+            << QStringList{QStringLiteral("voucher"), QStringLiteral("--day"), m_paymentDay, QStringLiteral("--id"),
+                           QString::number(m_paymentId)}
+            << QStringLiteral("Versement N° %1").arg(m_paymentId);
+    }
+
+    // "--format xlsx" writes the workbook of the same report.
+    void workbooks()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, title);
+        const QString output = path(QStringLiteral("classeur-%1.xlsx").arg(QTest::currentDataTag()));
+        const ExportRun result =
+            run(arguments + QStringList{QStringLiteral("--format"), QStringLiteral("xlsx"), QStringLiteral("--output"), output});
+        QVERIFY(result.finished);
+        QVERIFY2(result.exitCode == 0, qPrintable(result.errLines.join(QLatin1Char('\n'))));
+        const testsupport::WorkbookReading book(contentOf(output));
+        QVERIFY2(book.valid(), qPrintable(book.error()));
+        QCOMPARE(book.sheetNames(), QStringList{QStringLiteral("Rapport")});
+        QCOMPARE(book.cell(1, 2).toString(), title);
+        QCOMPARE(book.cell(4, 1).toString(), QStringLiteral("Établi par caisse1"));
         QFile::remove(output);
     }
 

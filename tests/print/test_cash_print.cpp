@@ -96,10 +96,18 @@ public:
         QString fileName;
     };
     QList<Printed> printed;
+    // The workbooks, in the same form.
+    QList<Printed> shared;
 
     QCoro::Task<> print(QByteArray pdf, QString fileName) override
     {
         printed.append({std::move(pdf), std::move(fileName)});
+        co_return;
+    }
+
+    QCoro::Task<> shareExcel(QByteArray workbook, QString fileName) override
+    {
+        shared.append({std::move(workbook), std::move(fileName)});
         co_return;
     }
 };

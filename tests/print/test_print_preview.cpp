@@ -166,6 +166,33 @@ private Q_SLOTS:
         delete preview;
     }
 
+    // A workbook goes straight to the save dialog: written whole where the
+    // user chose, replacing what was there, or not at all when cancelled.
+    void workbookIsSavedWhereChosen_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("saved over an existing file") << false;
+        QTest::newRow("cancelled") << true;
+    }
+
+    void workbookIsSavedWhereChosen()
+    {
+        QFETCH(bool, cancelled);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("journal.xlsx"));
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("ancien classeur");
+        }
+        QStringList offered;
+        PreviewOutput output(&m_window, savingTo(cancelled ? QString() : path, &offered));
+        testsupport::waitFor(output.shareExcel(QByteArray("PK classeur"), QStringLiteral("LEDRAVINE-piece-1842.xlsx")));
+        QCOMPARE(offered, QStringList{QStringLiteral("LEDRAVINE-piece-1842.xlsx")});
+        QCOMPARE(contentOf(path), cancelled ? QByteArray("ancien classeur") : QByteArray("PK classeur"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
     // The report's output completes when its preview is closed.
     void outputCompletesWhenThePreviewCloses()
     {
