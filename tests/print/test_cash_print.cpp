@@ -112,10 +112,11 @@ public:
     }
 };
 
-QCoro::Task<> printVoucher(CashApi& api, ReportOutput& output, JsonObject movement)
+QCoro::Task<> printVoucher(CashApi& api, ReportOutput& output, JsonObject movement,
+                           CashReportFormat format = CashReportFormat::pdf)
 {
     CashPrint print(api, output);
-    co_await print.voucher(std::move(movement));
+    co_await print.voucher(std::move(movement), format);
 }
 
 // A cash server on 127.0.0.1 with an empty period, and a cloud session on it.
@@ -183,14 +184,16 @@ private:
 
 // The reports the tests start by name, with the period of March 2024 unless
 // the name says otherwise.
-QCoro::Task<> startReport(CashApi& api, ReportOutput& output, const QString& report)
+QCoro::Task<> startReport(CashApi& api, ReportOutput& output, const QString& report,
+                          CashReportFormat format = CashReportFormat::pdf)
 {
     if (report == QLatin1String("voucher")) {
         const Json movement = Json::parse(R"({"id":1842,"kind":"versement","operation_day":"2024-03-05",
             "method":"especes","amount_cents":4500000,"author":"caisse1","created_at":"2024-03-05T09:12:00"})");
-        return printVoucher(api, output, movement);
+        return printVoucher(api, output, movement, format);
     }
     ReportRequest request;
+    request.format = format;
     request.dateFrom = QStringLiteral("2024-03-01");
     request.dateTo = QStringLiteral("2024-03-31");
     if (report == QLatin1String("documents")) {
@@ -255,6 +258,35 @@ private Q_SLOTS:
         QVERIFY(output.printed.first().pdf.startsWith("%PDF"));
         // The header shows the company the server has just sent.
         QCOMPARE(textAt(server.api().companyInfo(), "raison"), QStringLiteral("Quincaillerie du Plateau"));
+    }
+
+    // The spreadsheet format fetches the same data and offers a workbook
+    // under the report's name.
+    void workbooks_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("journal") << "journal" << "LEDRAVINE-journal-2024-03-01-2024-03-31.xlsx";
+        QTest::newRow("documents") << "documents" << "LEDRAVINE-documents-non_soldee-2024-03-01-2024-03-31.xlsx";
+        QTest::newRow("voucher") << "voucher" << "LEDRAVINE-piece-1842.xlsx";
+    }
+
+    void workbooks()
+    {
+        QFETCH(QString, report);
+        QFETCH(QString, fileName);
+        ReportServer pdfServer;
+        RecordingOutput pdfOutput;
+        QCOMPARE(ReportServer::failureOf(startReport(pdfServer.api(), pdfOutput, report)), QString());
+        ReportServer server;
+        RecordingOutput output;
+        QCOMPARE(ReportServer::failureOf(startReport(server.api(), output, report, CashReportFormat::excel)), QString());
+        QCOMPARE(server.sent(), pdfServer.sent());
+        QVERIFY(output.printed.isEmpty());
+        QCOMPARE(output.shared.size(), 1);
+        QCOMPARE(output.shared.first().fileName, fileName);
+        // An xlsx workbook is a zip archive.
+        QVERIFY(output.shared.first().pdf.startsWith("PK"));
     }
 
     void failingMeta_data()
