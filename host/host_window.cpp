@@ -1,5 +1,7 @@
 #include "host_window.h"
 
+#include <QEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ledravine::host {
@@ -14,6 +16,28 @@ HostWindow::HostWindow(QWidget* content)
     // Logical units: Qt scales them to the monitor's DPI.
     setGeometry(10, 10, 1280, 720);
     setMinimumSize(360, 480);
+}
+
+void HostWindow::showWhenDrawn()
+{
+    m_waitingForFrame = true;
+    setWindowOpacity(0.0);
+    show();
+}
+
+bool HostWindow::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Paint && m_waitingForFrame) {
+        m_waitingForFrame = false;
+        // The whole tree is painted and flushed in the same pass as this
+        // window's own paint: uncover it right after.
+        QTimer::singleShot(0, this, [this] {
+            m_drawn = true;
+            setWindowOpacity(1.0);
+        });
+    }
+    return handled;
 }
 
 }  // namespace ledravine::host

@@ -4,8 +4,9 @@
 
 namespace ledravine::host {
 
-// The main window: titled "LEDRAVINE", 1280 × 720 logical units at (10, 10),
-// filled by the application's root widget.
+// The main window: titled "LEDRAVINE", 1280 × 720 logical units at (10, 10)
+// (Qt scales them to the monitor's DPI), filled by the application's root
+// widget.
 class HostWindow final : public QWidget
 {
     Q_OBJECT
@@ -13,6 +14,21 @@ class HostWindow final : public QWidget
 
 public:
     explicit HostWindow(QWidget* content);
+
+    // Shows the window transparent and makes it opaque once its first frame
+    // is drawn, so that no blank or half-drawn window is ever seen (where
+    // the window system supports transparency).
+    void showWhenDrawn();
+
+    // The first frame has been drawn.
+    bool drawn() const { return m_drawn; }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    bool m_waitingForFrame = false;
+    bool m_drawn = false;
 };
 
 }  // namespace ledravine::host

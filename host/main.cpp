@@ -16,10 +16,24 @@ int fail(const QString& message)
     return 1;
 }
 
+// Without a display the toolkit would abort with its own message: say it in
+// one line instead. Only where the platform is chosen from the environment.
+bool displayMissing()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+           && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    return false;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    if (displayMissing())
+        return fail(QStringLiteral("no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set)"));
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("LEDRAVINE"));
     QApplication::setApplicationName(QStringLiteral("ledravine"));
@@ -38,6 +52,6 @@ int main(int argc, char* argv[])
         return fail(QStringLiteral("the application could not start"));
 
     ledravine::host::HostWindow window(content);
-    window.show();
+    window.showWhenDrawn();
     return application.exec();
 }

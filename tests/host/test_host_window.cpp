@@ -1,0 +1,119 @@
+#include "host_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+// The scale the test runs at (CTest runs it at 1 and at 1.5).
+double scaleFactor()
+{
+    const QByteArray factor = qgetenv("QT_SCALE_FACTOR");
+    return factor.isEmpty() ? 1.0 : factor.toDouble();
+}
+
+struct HostRun
+{
+    int exitCode = -1;
+    bool crashed = false;
+    QStringList errorLines;
+};
+
+HostRun runHost(const QString& program, const QProcessEnvironment& environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, {});
+    process.waitForFinished(30000);
+    HostRun run;
+    run.exitCode = process.exitCode();
+    run.crashed = process.exitStatus() != QProcess::NormalExit;
+    run.errorLines = QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Qt's own notices about the runtime folder are not ours.
+    run.errorLines.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("QStandardPaths:")); });
+    return run;
+}
+
+}  // namespace
+
+// The desktop window host: the window's size and place at the monitor's
+// scale, no window seen before its first frame, and how the program ends
+// when it cannot open its window.
+class TestHostWindow final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sizeAndPlaceFollowTheScale()
+    {
+        ledravine::host::HostWindow window(new QLabel(QStringLiteral("contenu")));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const double scale = scaleFactor();
+        QCOMPARE(window.windowTitle(), QStringLiteral("LEDRAVINE"));
+        QCOMPARE(window.geometry(), QRect(10, 10, 1280, 720));
+        QCOMPARE(window.windowHandle()->devicePixelRatio(), scale);
+        // In device pixels: 1920 × 1080 at (15, 15) at 150 %.
+        const QRectF pixels(QPointF(window.geometry().topLeft()) * scale, QSizeF(window.geometry().size()) * scale);
+        QCOMPARE(pixels.toRect(), QRect(qRound(10 * scale), qRound(10 * scale), qRound(1280 * scale), qRound(720 * scale)));
+    }
+
+    // The window is transparent until its first frame is painted.
+    void notSeenBeforeItsFirstFrame()
+    {
+        ledravine::host::HostWindow window(new QLabel(QStringLiteral("contenu")));
+        window.showWhenDrawn();
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.windowOpacity(), 0.0);
+        QVERIFY(!window.drawn());
+        QTRY_VERIFY(window.drawn());
+        QCOMPARE(window.windowOpacity(), 1.0);
+    }
+
+    void closingTheWindowEndsWithZero()
+    {
+        auto* window = new ledravine::host::HostWindow(new QLabel(QStringLiteral("contenu")));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->showWhenDrawn();
+        QTimer::singleShot(200, window, &QWidget::close);
+        QCOMPARE(QApplication::exec(), 0);
+    }
+
+    void programWithoutItsApplicationEndsWithOne()
+    {
+        // The program alone in a folder: no data/app beside it.
+        QTemporaryDir folder;
+        const QString program = folder.filePath(QStringLiteral("ledravine"));
+        QVERIFY(QFile::copy(QStringLiteral(LEDRAVINE_HOST_PATH), program));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const HostRun run = runHost(program, environment);
+        QVERIFY(!run.crashed);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.errorLines.size(), 1);
+        QVERIFY2(run.errorLines.first().startsWith(QStringLiteral("ledravine: cannot load the application")),
+                 qPrintable(run.errorLines.join(QLatin1Char('\n'))));
+    }
+
+    void programWithoutDisplayEndsWithOne()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QString::fromLatin1(name));
+        const HostRun run = runHost(QStringLiteral(LEDRAVINE_HOST_PATH), environment);
+        QVERIFY(!run.crashed);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.errorLines, QStringList{QStringLiteral(
+                                     "ledravine: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set)")});
+    }
+};
+
+QTEST_MAIN(TestHostWindow)
+#include "test_host_window.moc"
