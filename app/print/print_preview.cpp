@@ -2,7 +2,9 @@
 
 #include "cash_api/cash_error.h"
 #include "common/detached.h"
+#ifndef Q_OS_WIN
 #include "print/print_queue.h"
+#endif
 #include "print/saved_file.h"
 #include "ui/dialog_run.h"
 #include "ui/icon.h"
@@ -101,10 +103,14 @@ void sendToPrinter(QPrinter& printer, const QByteArray& pdf, const QString& file
         writeFileAtomically(printer.outputFileName(), pdf);
         return;
     }
+#ifndef Q_OS_WIN
     if (!printer.printerName().isEmpty() && cupsAvailable()) {
         submitPdf(pdf, {printer.printerName(), fileName, printer.copyCount(), printer.pageRanges().toString()});
         return;
     }
+#else
+    Q_UNUSED(fileName)
+#endif
     drawPages(printer, pdf);
 }
 
