@@ -1,5 +1,9 @@
 #include "host_window.h"
 
+#ifdef Q_OS_WIN
+#include "windows/windows_host.h"
+#endif
+
 #include <QEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,8 +26,22 @@ void HostWindow::showWhenDrawn()
 {
     m_waitingForFrame = true;
     setWindowOpacity(0.0);
+#ifdef Q_OS_WIN
+    windows::applyTitleBarTheme(reinterpret_cast<HWND>(winId()));
+#endif
     show();
 }
+
+#ifdef Q_OS_WIN
+bool HostWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    const MSG* windowMessage = static_cast<const MSG*>(message);
+    if (windowMessage->message == WM_DWMCOLORIZATIONCOLORCHANGED || windowMessage->message == WM_SETTINGCHANGE
+        || windowMessage->message == WM_THEMECHANGED)
+        windows::applyTitleBarTheme(windowMessage->hwnd);
+    return QWidget::nativeEvent(eventType, message, result);
+}
+#endif
 
 bool HostWindow::event(QEvent* event)
 {

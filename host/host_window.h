@@ -25,6 +25,11 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+#ifdef Q_OS_WIN
+    // The title bar follows the system's light or dark setting, again when
+    // the user changes it.
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
 
 private:
     bool m_waitingForFrame = false;

@@ -1,14 +1,21 @@
 #include "host_window.h"
 
+#ifdef Q_OS_WIN
+#include "windows/windows_host.h"
+#endif
+
 #include <QApplication>
 #include <QLibrary>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
-using StartFunction = QWidget* (*)();
+using StartFunction = QWidget* (*)(int argc, const char* const* argv);
 
 int fail(const QString& message)
 {
@@ -32,6 +39,19 @@ bool displayMissing()
 
 int main(int argc, char* argv[])
 {
+#ifdef Q_OS_WIN
+    // Messages reach the console the program was started from.
+    ledravine::host::windows::attachConsole();
+    const ledravine::host::windows::ComApartment com;
+    // The arguments after the program name, in UTF-8 (argv is in the ANSI
+    // code page on Windows).
+    const std::vector<std::string> arguments = ledravine::host::windows::commandLineArguments();
+#else
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+#endif
+    std::vector<const char*> entryArguments;
+    for (const std::string& argument : arguments)
+        entryArguments.push_back(argument.c_str());
     if (displayMissing())
         return fail(QStringLiteral("no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set)"));
     QApplication application(argc, argv);
@@ -47,7 +67,7 @@ int main(int argc, char* argv[])
     const auto start = reinterpret_cast<StartFunction>(library.resolve("ledravine_start"));
     if (!start)
         return fail(QStringLiteral("the application library has no entry point"));
-    QWidget* content = start();
+    QWidget* content = start(int(entryArguments.size()), entryArguments.data());
     if (!content)
         return fail(QStringLiteral("the application could not start"));
 

@@ -11,7 +11,7 @@
 
 #include <QCoro/QCoroTask>
 
-QWidget* ledravine_start()
+QWidget* ledravine_start(int /*argc*/, const char* const* /*argv*/)
 {
     using namespace ledravine;
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
