@@ -4,9 +4,12 @@
 #include "windows/windows_host.h"
 #endif
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 namespace ledravine::host {
 
@@ -29,7 +32,30 @@ void HostWindow::showWhenDrawn()
 #ifdef Q_OS_WIN
     windows::applyTitleBarTheme(reinterpret_cast<HWND>(winId()));
 #endif
+    // The first paint of any widget of this window: the window itself gets
+    // none when its content covers it.
+    QCoreApplication::instance()->installEventFilter(this);
     show();
+}
+
+bool HostWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && m_waitingForFrame && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this) {
+        m_waitingForFrame = false;
+        QCoreApplication::instance()->removeEventFilter(this);
+        // The whole tree is painted and flushed in the same pass as this
+        // first paint: uncover the window right after.
+        QTimer::singleShot(0, this, [this] {
+            m_drawn = true;
+            setWindowOpacity(1.0);
+            // For the start-up benchmark, which times the program from its
+            // start to this line.
+            if (qEnvironmentVariableIsSet("LEDRAVINE_REPORT_FIRST_FRAME"))
+                std::fprintf(stderr, "ledravine: first frame drawn\n");
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 #ifdef Q_OS_WIN
@@ -42,20 +68,5 @@ bool HostWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr
     return QWidget::nativeEvent(eventType, message, result);
 }
 #endif
-
-bool HostWindow::event(QEvent* event)
-{
-    const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::Paint && m_waitingForFrame) {
-        m_waitingForFrame = false;
-        // The whole tree is painted and flushed in the same pass as this
-        // window's own paint: uncover it right after.
-        QTimer::singleShot(0, this, [this] {
-            m_drawn = true;
-            setWindowOpacity(1.0);
-        });
-    }
-    return handled;
-}
 
 }  // namespace ledravine::host

@@ -24,7 +24,7 @@ public:
     bool drawn() const { return m_drawn; }
 
 protected:
-    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 #ifdef Q_OS_WIN
     // The title bar follows the system's light or dark setting, again when
     // the user changes it.

@@ -9,6 +9,7 @@ packages=(
   qcoro-qt6-dev nlohmann-json3-dev libxlsxwriter-dev libssl-dev
   libcpp-httplib-dev libsqlite3-dev libsodium-dev
   libcups2-dev cups-daemon cups-client qt6-translations-l10n
+  mingw-w64 wine64 wine
   xvfb xauth fonts-dejavu-core poppler-utils python3-openpyxl
 )
 

@@ -65,10 +65,22 @@ private Q_SLOTS:
         QCOMPARE(pixels.toRect(), QRect(qRound(10 * scale), qRound(10 * scale), qRound(1280 * scale), qRound(720 * scale)));
     }
 
-    // The window is transparent until its first frame is painted.
+    // The window is transparent until its first frame is painted, also when
+    // an opaque content covers it whole (the window itself gets no paint).
+    void notSeenBeforeItsFirstFrame_data()
+    {
+        QTest::addColumn<bool>("opaqueContent");
+        QTest::newRow("label") << false;
+        QTest::newRow("opaque content") << true;
+    }
+
     void notSeenBeforeItsFirstFrame()
     {
-        ledravine::host::HostWindow window(new QLabel(QStringLiteral("contenu")));
+        QFETCH(bool, opaqueContent);
+        auto* content = new QLabel(QStringLiteral("contenu"));
+        content->setAutoFillBackground(opaqueContent);
+        content->setAttribute(Qt::WA_OpaquePaintEvent, opaqueContent);
+        ledravine::host::HostWindow window(content);
         window.showWhenDrawn();
         QVERIFY(window.isVisible());
         QCOMPARE(window.windowOpacity(), 0.0);
