@@ -12,6 +12,10 @@ function(ledravine_area target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/app)
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS)
+  # Linked into the application library, whose only export is its entry
+  # point: nothing else enters its dynamic symbol table, which keeps its
+  # loading at start-up short.
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   ledravine_warnings(${target})
 endfunction()
 
