@@ -10,6 +10,30 @@ namespace {
 
 constexpr int kPageSize = 1000;
 
+// A report built in the format asked for, ready to hand over.
+struct FinishedReport
+{
+    QByteArray bytes;
+    QString fileName;
+    bool workbook = false;
+};
+
+template <typename Workbook, typename Document>
+FinishedReport finished(CashReportFormat format, const QString& stem, Workbook workbook, Document document)
+{
+    if (format == CashReportFormat::excel)
+        return {buildExcel(workbook()), xlsxFileName(stem), true};
+    return {renderPdf(document(), stem), pdfFileName(stem), false};
+}
+
+QCoro::Task<> handOver(ReportOutput& output, FinishedReport report)
+{
+    if (report.workbook)
+        co_await output.shareExcel(std::move(report.bytes), std::move(report.fileName));
+    else
+        co_await output.print(std::move(report.bytes), std::move(report.fileName));
+}
+
 }  // namespace
 
 CashPrint::CashPrint(CashApi& api, ReportOutput& output, LoadProgress progress)
@@ -63,14 +87,10 @@ QCoro::Task<> CashPrint::period(QString firstDay, QString lastDay, QString kind,
         const Query closingDay{{QStringLiteral("day"), lastDay}};
         data.closingReport = co_await m_api.get(dailyPath, closingDay);
     }
-    const QString stem = journalFileStem(kind, firstDay, lastDay);
-    if (format == CashReportFormat::excel) {
-        QByteArray workbook = buildExcel(journalWorkbook(data, session));
-        co_await m_output.shareExcel(std::move(workbook), xlsxFileName(stem));
-    } else {
-        QByteArray pdf = renderPdf(journalDocument(data, session), stem);
-        co_await m_output.print(std::move(pdf), pdfFileName(stem));
-    }
+    FinishedReport report = finished(
+        format, journalFileStem(kind, firstDay, lastDay), [&] { return journalWorkbook(data, session); },
+        [&] { return journalDocument(data, session); });
+    co_await handOver(m_output, std::move(report));
 }
 
 QCoro::Task<> CashPrint::documents(QString status, CashReportFormat format, QString firstDay, QString search,
@@ -86,27 +106,19 @@ QCoro::Task<> CashPrint::documents(QString status, CashReportFormat format, QStr
     if (!typeCode.isEmpty())
         query.append({QStringLiteral("type_doc"), typeCode});
     data.documents = co_await allPages(QStringLiteral("/api/v1/caisse/documents"), std::move(query));
-    const QString stem = documentsFileStem(status, firstDay, lastDay);
-    if (format == CashReportFormat::excel) {
-        QByteArray workbook = buildExcel(documentsWorkbook(data, session));
-        co_await m_output.shareExcel(std::move(workbook), xlsxFileName(stem));
-    } else {
-        QByteArray pdf = renderPdf(documentsDocument(data, session), stem);
-        co_await m_output.print(std::move(pdf), pdfFileName(stem));
-    }
+    FinishedReport report = finished(
+        format, documentsFileStem(status, firstDay, lastDay), [&] { return documentsWorkbook(data, session); },
+        [&] { return documentsDocument(data, session); });
+    co_await handOver(m_output, std::move(report));
 }
 
 QCoro::Task<> CashPrint::voucher(JsonObject movement, CashReportFormat format)
 {
     const ReportSession session = co_await refreshedSession();
-    const QString stem = voucherFileStem(movement);
-    if (format == CashReportFormat::excel) {
-        QByteArray workbook = buildExcel(voucherWorkbook(movement, session));
-        co_await m_output.shareExcel(std::move(workbook), xlsxFileName(stem));
-    } else {
-        QByteArray pdf = renderPdf(voucherDocument(movement, session), stem);
-        co_await m_output.print(std::move(pdf), pdfFileName(stem));
-    }
+    FinishedReport report = finished(
+        format, voucherFileStem(movement), [&] { return voucherWorkbook(movement, session); },
+        [&] { return voucherDocument(movement, session); });
+    co_await handOver(m_output, std::move(report));
 }
 
 QCoro::Task<> runReport(CashApi& api, ReportOutput& output, ReportRequest request)
