@@ -23,16 +23,34 @@ int fail(const QString& message)
     return 1;
 }
 
-// Without a display the toolkit would abort with its own message: say it in
-// one line instead. Only where the platform is chosen from the environment.
-bool displayMissing()
+// Without a display the toolkit would abort with its own message: say why in
+// one line instead. Only where the platform is chosen from the environment;
+// nothing when the display looks usable.
+QString displayProblem()
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-           && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-#else
-    return false;
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return {};
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return QStringLiteral("no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set)");
+    // An X display that is named but does not answer: asked the way the
+    // toolkit will ask, through libxcb, loaded only for this.
+    using Connect = void* (*)(const char*, int*);
+    using HasError = int (*)(void*);
+    using Disconnect = void (*)(void*);
+    QLibrary xcb(QStringLiteral("xcb"), 1);
+    const auto connect = reinterpret_cast<Connect>(xcb.resolve("xcb_connect"));
+    const auto hasError = reinterpret_cast<HasError>(xcb.resolve("xcb_connection_has_error"));
+    const auto disconnect = reinterpret_cast<Disconnect>(xcb.resolve("xcb_disconnect"));
+    if (!connect || !hasError || !disconnect)
+        return {};
+    void* connection = connect(nullptr, nullptr);
+    const bool unreachable = hasError(connection) != 0;
+    disconnect(connection);
+    if (unreachable)
+        return QStringLiteral("cannot connect to the display %1").arg(qEnvironmentVariable("DISPLAY"));
 #endif
+    return {};
 }
 
 }  // namespace
@@ -52,8 +70,8 @@ int main(int argc, char* argv[])
     std::vector<const char*> entryArguments;
     for (const std::string& argument : arguments)
         entryArguments.push_back(argument.c_str());
-    if (displayMissing())
-        return fail(QStringLiteral("no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set)"));
+    if (const QString problem = displayProblem(); !problem.isEmpty())
+        return fail(problem);
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("LEDRAVINE"));
     QApplication::setApplicationName(QStringLiteral("ledravine"));

@@ -114,16 +114,28 @@ private Q_SLOTS:
                  qPrintable(run.errorLines.join(QLatin1Char('\n'))));
     }
 
+    void programWithoutDisplayEndsWithOne_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no display named")
+            << QString() << "ledravine: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set)";
+        QTest::newRow("a display that does not answer") << ":4242" << "ledravine: cannot connect to the display :4242";
+    }
+
     void programWithoutDisplayEndsWithOne()
     {
+        QFETCH(QString, display);
+        QFETCH(QString, said);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             environment.remove(QString::fromLatin1(name));
+        if (!display.isEmpty())
+            environment.insert(QStringLiteral("DISPLAY"), display);
         const HostRun run = runHost(QStringLiteral(LEDRAVINE_HOST_PATH), environment);
         QVERIFY(!run.crashed);
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.errorLines, QStringList{QStringLiteral(
-                                     "ledravine: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set)")});
+        QCOMPARE(run.errorLines, QStringList{said});
     }
 };
 
