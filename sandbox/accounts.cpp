@@ -13,6 +13,7 @@ namespace ledravine::sandbox {
 
 namespace {
 
+constexpr const char* invalidSession = "Session expirée ou invalide. Reconnectez-vous.";
 constexpr std::size_t minPasswordLength = 8;
 constexpr std::size_t maxPasswordLength = 256;
 // Names are limited in characters; this bounds the bytes read before they are
@@ -50,6 +51,12 @@ bool isUsableName(std::string_view name)
     });
 }
 
+std::int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 void checkPassword(const std::string& password)
 {
     if (characterCount(password) < minPasswordLength)
@@ -58,13 +65,54 @@ void checkPassword(const std::string& password)
 
 }  // namespace
 
-Json Accounts::login(const Json& body, const std::string& company)
+std::int64_t Accounts::secondsToWait(const std::string& key, Clock::time_point now)
+{
+    const auto found = m_failures.find(key);
+    if (found == m_failures.end() || found->second.waitUntil <= now)
+        return 0;
+    return std::chrono::ceil<std::chrono::seconds>(found->second.waitUntil - now).count();
+}
+
+void Accounts::recordFailure(const std::string& key, int freeFailures, Clock::time_point now)
+{
+    // Failures are forgotten after a quiet quarter of an hour; so is a table
+    // grown by many names or addresses.
+    constexpr auto forgetAfter = std::chrono::minutes(15);
+    if (m_failures.size() > 4096)
+        std::erase_if(m_failures, [now, forgetAfter](const auto& entry) {
+            return entry.second.last + forgetAfter < now && entry.second.waitUntil < now;
+        });
+    auto& failures = m_failures[key];
+    if (failures.last + forgetAfter < now)
+        failures.count = 0;
+    failures.last = now;
+    if (++failures.count < freeFailures)
+        return;
+    const int doublings = std::min(failures.count - freeFailures, 16);
+    failures.waitUntil = now + std::min<Clock::duration>(std::chrono::seconds(std::int64_t{1} << doublings), loginLongestWait);
+}
+
+Json Accounts::login(const Json& body, const std::string& company, const std::string& address)
 {
     const BodyFields fields(body);
     const std::string username = trimmed(fields.text("username", maxNameBytes));
     const std::string password = fields.text("password", maxPasswordLength);
     if (username.empty() || password.empty())
         throw ApiError(422, "Identifiant et mot de passe obligatoires.");
+
+    // Guessing is slowed for each name and each address, and a waiting login
+    // is refused before the costly check.
+    const std::string nameKey = "name " + username;
+    const std::string addressKey = "address " + address;
+    {
+        const std::lock_guard guard(m_failuresMutex);
+        const auto now = Clock::now();
+        const std::int64_t wait = std::max(secondsToWait(nameKey, now), secondsToWait(addressKey, now));
+        if (wait > 0) {
+            throw ApiError(429, "Trop de tentatives de connexion. Réessayez dans " + std::to_string(wait)
+                                    + (wait > 1 ? " secondes." : " seconde."));
+        }
+    }
 
     std::optional<StoredAccount> account;
     {
@@ -78,8 +126,17 @@ Json Accounts::login(const Json& body, const std::string& company)
         valid = Credentials::verifyPassword(password, account->hash);
     else
         Credentials::verifyAgainstNothing(password);
-    if (!valid)
+    if (!valid) {
+        const std::lock_guard guard(m_failuresMutex);
+        const auto now = Clock::now();
+        recordFailure(nameKey, loginFreeFailures, now);
+        recordFailure(addressKey, loginFreeFailures * 4, now);
         throw ApiError(401, "Identifiant ou mot de passe incorrect.");
+    }
+    {
+        const std::lock_guard guard(m_failuresMutex);
+        m_failures.erase(nameKey);
+    }
     if (!account->active)
         throw ApiError(403, "Ce compte est désactivé. Contactez le responsable de la caisse.");
 
@@ -96,8 +153,9 @@ Json Accounts::login(const Json& body, const std::string& company)
     }
     const std::string token = Credentials::newToken();
     auto lock = m_db.lock();
-    m_db.run("INSERT INTO tokens(digest, username, created_at) VALUES (?, ?, ?)", Credentials::tokenDigest(token),
-             username, timestamp());
+    purgeIdleTokens();
+    m_db.run("INSERT INTO tokens(digest, username, created_at, last_used_ms) VALUES (?, ?, ?, ?)",
+             Credentials::tokenDigest(token), username, timestamp(), nowMs());
     answer["token"] = token;
     return answer;
 }
@@ -109,15 +167,47 @@ Caller Accounts::authenticate(std::string_view authorization)
         throw ApiError(401, "Authentification requise : connectez-vous.");
     const std::string digest = Credentials::tokenDigest(trimmed(authorization.substr(scheme.size())));
 
+    Caller caller;
+    std::int64_t lastUsedMs = 0;
+    {
+        auto lock = m_db.readLock();
+        auto row = m_db.query(
+            "SELECT a.username, a.owner, a.can_edit, t.last_used_ms FROM tokens t JOIN accounts a "
+            "ON a.username = t.username WHERE t.digest = ? AND a.active = 1 AND a.role = ?",
+            digest, cashRole);
+        if (!row.step())
+            throw ApiError(401, invalidSession);
+        const bool owner = row.integer(1) != 0;
+        caller = Caller{row.text(0), owner, owner || row.integer(2) != 0};
+        lastUsedMs = row.integer(3);
+    }
+
+    // Reads run on read-only connections: the last use is written only when it
+    // is an hour old, so a busy session costs one write an hour, not one per
+    // request. The idle limit is therefore kept to within that hour.
+    const std::int64_t now = nowMs();
+    const std::int64_t cutoff = idleCutoffMs(now);
+    const std::int64_t refreshBefore = now - std::chrono::milliseconds(tokenUseGranularity).count();
+    if (lastUsedMs >= refreshBefore)
+        return caller;
     auto lock = m_db.lock();
-    auto row =
-        m_db.query("SELECT a.username, a.owner, a.can_edit FROM tokens t JOIN accounts a ON a.username = t.username "
-                   "WHERE t.digest = ? AND a.active = 1 AND a.role = ?",
-                   digest, cashRole);
-    if (!row.step())
-        throw ApiError(401, "Session expirée ou invalide. Reconnectez-vous.");
-    const bool owner = row.integer(1) != 0;
-    return Caller{row.text(0), owner, owner || row.integer(2) != 0};
+    if (lastUsedMs < cutoff) {
+        // A request of the same session may have refreshed it meanwhile.
+        m_db.run("DELETE FROM tokens WHERE digest = ? AND last_used_ms < ?", digest, cutoff);
+        throw ApiError(401, invalidSession);
+    }
+    m_db.run("UPDATE tokens SET last_used_ms = ? WHERE digest = ? AND last_used_ms < ?", now, digest, now);
+    return caller;
+}
+
+std::int64_t Accounts::idleCutoffMs(std::int64_t nowMs) const
+{
+    return nowMs - std::chrono::milliseconds(m_tokenIdleLimit).count();
+}
+
+void Accounts::purgeIdleTokens()
+{
+    m_db.run("DELETE FROM tokens WHERE last_used_ms < ?", idleCutoffMs(nowMs()));
 }
 
 void Accounts::requireOwner(const Caller& caller) const

@@ -2,6 +2,9 @@
 
 #include "json.h"
 
+#include <chrono>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -24,17 +27,39 @@ class Accounts final {
 public:
     static constexpr std::string_view cashRole = "caisse";
 
-    explicit Accounts(Database& db) : m_db(db) { }
+    static constexpr std::chrono::days defaultTokenIdleLimit{30};
 
-    // Body {"username", "password"}. Answers role, username, owner flag, the
-    // correction right, the company name and, for the cash role only, a new
-    // token. 401 for a wrong name or password, 403 for a disabled account.
-    Json login(const Json& body, const std::string& company);
+    // Tokens unused for longer than `tokenIdleLimit` are refused and removed.
+    explicit Accounts(Database& db, std::chrono::days tokenIdleLimit = defaultTokenIdleLimit)
+        : m_db(db), m_tokenIdleLimit(tokenIdleLimit)
+    {
+    }
+
+    // Body {"username", "password"} sent from `address`. Answers role,
+    // username, owner flag, the correction right, the company name and, for the
+    // cash role only, a new token. 401 for a wrong name or password, 403 for a
+    // disabled account, 429 while the name or the address must wait after
+    // repeated wrong passwords (loginFreeFailures per name, loginFreeFailures
+    // times four per address; then a wait that doubles with each failure, up to
+    // loginLongestWait).
+    Json login(const Json& body, const std::string& company, const std::string& address);
+
+    static constexpr int loginFreeFailures = 5;
+    static constexpr std::chrono::seconds loginLongestWait{300};
 
     // The account of an "Authorization: Bearer <token>" header value; 401 when
-    // the header is missing, the token unknown, or the account disabled or not
-    // a cash account.
+    // the header is missing, the token unknown or idle for longer than the
+    // limit (it is then deleted), or the account disabled or not a cash
+    // account. Must be called outside any unit of work: a token's last use is
+    // written through the writing connection, at most once per
+    // tokenUseGranularity.
     Caller authenticate(std::string_view authorization);
+
+    static constexpr std::chrono::hours tokenUseGranularity{1};
+
+    // Deletes every token idle for longer than the limit; also done at each
+    // login. The caller holds the database lock.
+    void purgeIdleTokens();
 
     // Cashier accounts (cash role, not owner), by name. 403 unless owner.
     Json listCashiers(const Caller& caller);
@@ -58,7 +83,23 @@ private:
     void requireOwner(const Caller& caller) const;
     Json cashierJson(const std::string& username);
 
+    using Clock = std::chrono::steady_clock;
+    struct Failures {
+        int count = 0;
+        Clock::time_point last;
+        Clock::time_point waitUntil;
+    };
+    // Seconds `key` must still wait, 0 when it may try.
+    std::int64_t secondsToWait(const std::string& key, Clock::time_point now);
+    void recordFailure(const std::string& key, int freeFailures, Clock::time_point now);
+
+    // Milliseconds since the epoch before which a token's last use is too old.
+    std::int64_t idleCutoffMs(std::int64_t nowMs) const;
+
     Database& m_db;
+    std::chrono::days m_tokenIdleLimit;
+    std::mutex m_failuresMutex;
+    std::map<std::string, Failures> m_failures;
 };
 
 }  // namespace ledravine::sandbox

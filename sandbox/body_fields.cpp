@@ -3,6 +3,7 @@
 #include "api_error.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace ledravine::sandbox {
 
@@ -61,7 +62,10 @@ std::optional<std::int64_t> BodyFields::integerOrNull(std::string_view key) cons
     const Json* value = find(key);
     if (!value)
         return std::nullopt;
-    if (!value->is_number_integer())
+    // An unsigned number past the signed range would read back negative.
+    const bool tooLarge = value->is_number_unsigned()
+        && value->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (!value->is_number_integer() || tooLarge)
         refuse(key, "un nombre entier");
     return value->get<std::int64_t>();
 }

@@ -11,6 +11,9 @@ namespace ledravine::sandbox {
 // to past days while the demo seed writes its history.
 using Clock = std::function<std::chrono::system_clock::time_point()>;
 
+// The first day cash may be booked on: an earlier day is a mistyped year.
+inline constexpr std::string_view earliestBookedDay = "2000-01-01";
+
 // True for a real calendar day written exactly as YYYY-MM-DD.
 bool isIsoDay(std::string_view text);
 

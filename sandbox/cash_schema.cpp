@@ -15,6 +15,13 @@ namespace {
     ".kind IN ('versement', 'fonds') THEN " row ".amount_cents ELSE -" row ".amount_cents END "                        \
     "ELSE 0 END"
 
+// Stops the statement, as SQLite's SUM does, when `change` applied to the day's
+// cash would no longer fit: SQLite's own arithmetic would silently turn the
+// total into an inexact float.
+#define REFUSE_OVERFLOW(day, change)                                                                                   \
+    "SELECT RAISE(ABORT, 'integer overflow') FROM day_cash WHERE day = " day " AND typeof(net_cents " change           \
+    ") <> 'integer';"
+
 constexpr const char* schema = R"sql(
 CREATE TABLE IF NOT EXISTS settings (
     key TEXT PRIMARY KEY,
@@ -31,10 +38,12 @@ CREATE TABLE IF NOT EXISTS accounts (
     created_at TEXT NOT NULL
 );
 
+-- last_used_ms: milliseconds since the epoch, refreshed at most once an hour.
 CREATE TABLE IF NOT EXISTS tokens (
     digest TEXT PRIMARY KEY,
     username TEXT NOT NULL REFERENCES accounts(username),
-    created_at TEXT NOT NULL
+    created_at TEXT NOT NULL,
+    last_used_ms INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS tokens_by_user ON tokens(username);
 
@@ -147,6 +156,7 @@ CREATE TABLE IF NOT EXISTS day_cash (
 CREATE TRIGGER IF NOT EXISTS movements_inserted AFTER INSERT ON movements BEGIN
     INSERT INTO day_counts(day, kind, n) VALUES (NEW.operation_day, NEW.kind, 1)
         ON CONFLICT(day, kind) DO UPDATE SET n = n + 1;
+    )sql" REFUSE_OVERFLOW("NEW.operation_day", "+ (" CASH_EFFECT("NEW") ")") R"sql(
     INSERT INTO day_cash(day, net_cents) VALUES (NEW.operation_day, )sql" CASH_EFFECT("NEW") R"sql()
         ON CONFLICT(day) DO UPDATE SET net_cents = net_cents + excluded.net_cents;
 END;
@@ -156,7 +166,9 @@ AFTER UPDATE OF kind, operation_day, amount_cents, method, voided ON movements B
     UPDATE day_counts SET n = n - 1 WHERE day = OLD.operation_day AND kind = OLD.kind;
     INSERT INTO day_counts(day, kind, n) VALUES (NEW.operation_day, NEW.kind, 1)
         ON CONFLICT(day, kind) DO UPDATE SET n = n + 1;
+    )sql" REFUSE_OVERFLOW("OLD.operation_day", "- (" CASH_EFFECT("OLD") ")") R"sql(
     UPDATE day_cash SET net_cents = net_cents - ()sql" CASH_EFFECT("OLD") R"sql() WHERE day = OLD.operation_day;
+    )sql" REFUSE_OVERFLOW("NEW.operation_day", "+ (" CASH_EFFECT("NEW") ")") R"sql(
     INSERT INTO day_cash(day, net_cents) VALUES (NEW.operation_day, )sql" CASH_EFFECT("NEW") R"sql()
         ON CONFLICT(day) DO UPDATE SET net_cents = net_cents + excluded.net_cents;
 END;
@@ -200,23 +212,40 @@ CREATE TABLE IF NOT EXISTS sync_requests (
     ready_at_ms INTEGER NOT NULL,
     ready_at TEXT NOT NULL
 );
+-- The last finished reading is asked by every meta request.
+CREATE INDEX IF NOT EXISTS sync_requests_by_ready ON sync_requests(ready_at_ms);
 )sql";
 
+#undef REFUSE_OVERFLOW
 #undef CASH_EFFECT
 
 }  // namespace
 
 void ensureSchema(Database& db)
 {
-    constexpr std::int64_t version = 1;
+    constexpr std::int64_t version = 3;
     Transaction unit(db);
     db.exec(schema);
+    const std::int64_t found = db.scalar(0, "PRAGMA user_version");
     // A database made by an earlier build has documents the search index has
     // never seen.
-    if (db.scalar(0, "PRAGMA user_version") < version) {
+    if (found < 1)
         db.exec("INSERT INTO documents_search(documents_search) VALUES ('rebuild')");
-        db.exec("PRAGMA user_version = " + std::to_string(version));
+    // Its cash triggers may still let a day's total overflow: they are made
+    // again as the schema now writes them.
+    if (found < 2) {
+        db.exec("DROP TRIGGER movements_inserted; DROP TRIGGER movements_updated;");
+        db.exec(schema);
     }
+    // Its tokens have no last use: they count as used now rather than sign
+    // every cashier out at the upgrade.
+    if (found < 3
+        && db.scalar(0, "SELECT COUNT(*) FROM pragma_table_info('tokens') WHERE name = 'last_used_ms'") == 0) {
+        db.exec("ALTER TABLE tokens ADD COLUMN last_used_ms INTEGER NOT NULL DEFAULT 0;"
+                "UPDATE tokens SET last_used_ms = CAST(strftime('%s', 'now') AS INTEGER) * 1000;");
+    }
+    if (found < version)
+        db.exec("PRAGMA user_version = " + std::to_string(version));
     unit.commit();
 }
 

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <semaphore>
 #include <stdexcept>
 
 namespace ledravine::sandbox {
@@ -15,6 +16,19 @@ std::string toHex(const unsigned char* data, std::size_t size)
     hex.pop_back();
     return hex;
 }
+
+// Each hash or check takes the interactive cost's 64 MiB for its whole run:
+// a burst of logins waits its turn here instead of taking the memory all at
+// once.
+std::counting_semaphore<> hashingSlots(2);
+
+class HashingSlot final {
+public:
+    HashingSlot() { hashingSlots.acquire(); }
+    ~HashingSlot() { hashingSlots.release(); }
+    HashingSlot(const HashingSlot&) = delete;
+    HashingSlot& operator=(const HashingSlot&) = delete;
+};
 
 const std::string& decoyHash()
 {
@@ -35,6 +49,7 @@ bool Credentials::initialise()
 std::string Credentials::hashPassword(std::string_view password)
 {
     char hash[crypto_pwhash_STRBYTES];
+    const HashingSlot slot;
     if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE)
         != 0)
@@ -44,6 +59,7 @@ std::string Credentials::hashPassword(std::string_view password)
 
 bool Credentials::verifyPassword(std::string_view password, const std::string& hash)
 {
+    const HashingSlot slot;
     return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 

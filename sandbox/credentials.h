@@ -7,7 +7,8 @@ namespace ledravine::sandbox {
 
 // Password hashing and bearer tokens. Passwords are kept only as salted Argon2id
 // hashes (libsodium, interactive cost); tokens are 256 random bits handed to the
-// client once and kept only as their SHA-256 digest.
+// client once and kept only as their SHA-256 digest. At most two hashes or
+// checks run at once; the others wait.
 class Credentials final {
 public:
     // Must be called once before any other function; false when libsodium

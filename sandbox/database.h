@@ -1,9 +1,11 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -57,21 +59,47 @@ private:
 
 // The sandbox's SQLite database: WAL journal and full synchronisation, so that a
 // committed change survives the process being killed at any moment.
+//
+// One connection writes, under lock(); up to `readers` read-only connections
+// serve readLock(), side by side and beside the writer, as WAL allows. The
+// statements of a thread go to the connection its current unit holds, and to
+// the writing connection outside any unit (the seeds, the schema).
 class Database final {
 public:
     // Opens or creates the file; throws std::runtime_error when it cannot.
-    explicit Database(const std::string& path);
+    explicit Database(const std::string& path, int readers = 8);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    // The connection held by the calling thread for the length of one unit of
+    // work; the previous one is the thread's again when it ends.
+    class Unit final {
+    public:
+        Unit(Unit&& other) noexcept;
+        Unit(const Unit&) = delete;
+        Unit& operator=(const Unit&) = delete;
+        Unit& operator=(Unit&&) = delete;
+        ~Unit();
+
+    private:
+        friend class Database;
+        Unit(Database& db, sqlite3* connection, bool writing);
+
+        Database* m_owner;
+        sqlite3* m_connection;
+        bool m_writing;
+        const Database* m_previousOwner;
+        sqlite3* m_previous;
+    };
+
     void exec(std::string_view sql);
-    Statement prepare(std::string_view sql) { return Statement(m_db, sql); }
+    Statement prepare(std::string_view sql) { return Statement(connection(), sql); }
 
     template <typename... Args>
     Statement query(std::string_view sql, const Args&... args)
     {
-        Statement statement(m_db, sql);
+        Statement statement(connection(), sql);
         statement.bindAll(args...);
         return statement;
     }
@@ -96,13 +124,27 @@ public:
 
     std::int64_t lastInsertId() const;
 
-    // The one connection serves every HTTP worker thread: each public service
-    // operation holds this lock for its whole unit of work.
-    [[nodiscard]] std::unique_lock<std::mutex> lock() { return std::unique_lock(m_mutex); }
+    // A unit of work that may change data: the writing connection, one thread
+    // at a time. Must not be taken inside a readLock() unit of the same thread.
+    [[nodiscard]] Unit lock();
+    // A unit of work that only reads: a reading connection of its own, which
+    // sees the last committed state and never waits for the writer. Waits
+    // when every reading connection is in use.
+    [[nodiscard]] Unit readLock();
 
 private:
+    sqlite3* connection() const;
+    sqlite3* open(int flags) const;
+    void release(sqlite3* connection, bool writing);
+
+    std::string m_path;
     sqlite3* m_db = nullptr;
     std::mutex m_mutex;
+    std::size_t m_readerLimit;
+    std::mutex m_readersMutex;
+    std::condition_variable m_readerFreed;
+    std::vector<sqlite3*> m_readers;
+    std::vector<sqlite3*> m_freeReaders;
 };
 
 // One unit of work: a savepoint, so that units may nest inside a larger one (the

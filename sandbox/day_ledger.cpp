@@ -7,6 +7,7 @@
 #include "database.h"
 #include "movement_rows.h"
 #include "query_fields.h"
+#include "sql_filter.h"
 
 namespace ledravine::sandbox {
 
@@ -40,12 +41,31 @@ std::int64_t DayLedger::openingBalance(const std::string& day)
         since = closing.text(0);
         counted = closing.integer(1);
     }
-    return counted + m_db.scalar(0, "SELECT SUM(net_cents) FROM day_cash WHERE day > ? AND day < ?", since, day);
+    // Added here rather than by SQL's SUM, so that a total out of range is a
+    // clean refusal; the days since the last closing are few.
+    auto days = m_db.query("SELECT net_cents FROM day_cash WHERE day > ? AND day < ?", since, day);
+    std::int64_t balance = counted;
+    while (days.step())
+        balance = checkedSum(balance, days.integer(0));
+    return balance;
 }
 
 std::int64_t DayLedger::endBalance(const std::string& day)
 {
-    return openingBalance(day) + m_db.scalar(0, "SELECT net_cents FROM day_cash WHERE day = ?", day);
+    return checkedSum(openingBalance(day), m_db.scalar(0, "SELECT net_cents FROM day_cash WHERE day = ?", day));
+}
+
+std::string DayLedger::firstRecordedDay()
+{
+    auto row = m_db.query("SELECT MIN(operation_day) FROM movements");
+    row.step();
+    return row.isNull(0) ? localDay(m_now()) : row.text(0);
+}
+
+void DayLedger::requireReopenRight(const Caller& caller, const std::string& day, const std::string& refusal)
+{
+    if (isLocked(day) && !caller.canEdit)
+        throw ApiError(403, refusal);
 }
 
 void DayLedger::recloseCovering(const std::string& day)
@@ -57,7 +77,7 @@ void DayLedger::recloseCovering(const std::string& day)
     const std::int64_t counted = covering.integer(1);
     const std::int64_t expected = endBalance(closed);
     m_db.run("UPDATE closings SET expected_cents = ?, difference_cents = ?, updated_at = ? WHERE day = ?", expected,
-             counted - expected, timestamp(m_now()), closed);
+             checkedDifference(counted, expected), timestamp(m_now()), closed);
 }
 
 namespace {
@@ -100,7 +120,7 @@ Json DayLedger::summary(const Query& query)
                    "COUNT(CASE WHEN status = 'soldee' THEN 1 END), COUNT(CASE WHEN status = 'non_soldee' THEN 1 END) "
                    "FROM documents WHERE type_doc IN (6, 7) AND date_doc <= ?",
                    day);
-    invoices.step();
+    stepInRange(invoices);
     return Json{{"day", day},
                 {"balance_cents", endBalance(day)},
                 {"invoices_remaining_cents", invoices.integer(0)},
@@ -119,10 +139,11 @@ Json DayLedger::dailyReport(const Query& query)
     while (rows.step())
         movements.push_back(movementJson(rows, locked));
     const std::int64_t opening = openingBalance(day);
+    const std::int64_t net = m_db.scalar(0, "SELECT net_cents FROM day_cash WHERE day = ?", day);
     return Json{{"day", day},
                 {"movements", movements},
                 {"opening_cents", opening},
-                {"balance_cents", opening + m_db.scalar(0, "SELECT net_cents FROM day_cash WHERE day = ?", day)},
+                {"balance_cents", checkedSum(opening, net)},
                 {"closing", closingJson(day)}};
 }
 
@@ -144,22 +165,26 @@ Json DayLedger::close(const Caller& caller, const Json& body)
     const std::string countedText = fields.text("counted_amount", 64);
     if (trimmed(countedText).empty())
         throw ApiError(422, "Indiquez le montant espèces compté.");
-    const auto counted = parseAmountText(countedText);
-    if (!counted)
-        throw ApiError(422, "Montant compté illisible : écrivez par exemple 12345.50 ou 12 345,50.");
+    const std::int64_t counted =
+        requiredAmount(countedText, "Montant compté illisible : écrivez par exemple 12345.50 ou 12 345,50.");
     if (day > localDay(m_now()))
         throw ApiError(422, "Impossible de clôturer une journée à venir.");
     if (!closingJson(day).is_null())
         throw ApiError(409, "La journée du " + day + " est déjà clôturée.");
+    if (const std::string first = firstRecordedDay(); day < first) {
+        throw ApiError(409, "La caisse n’a rien enregistré avant le " + first + " : la journée du " + day
+                                + " ne peut pas être clôturée.");
+    }
+    // Closing a day of the locked period changes the opening cash of the next
+    // closed day: it reopens that day, as any other change there.
+    requireReopenRight(caller, day, "Droit de correction requis pour clôturer une journée de la période clôturée.");
 
     Transaction unit(m_db);
     const std::int64_t expected = endBalance(day);
     const std::string now = timestamp(m_now());
     m_db.run("INSERT INTO closings(day, expected_cents, counted_cents, difference_cents, author, created_at, "
              "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-             day, expected, *counted, *counted - expected, caller.username, now, now);
-    // A day closed inside an already locked period changes the opening cash of
-    // the next closed day.
+             day, expected, counted, checkedDifference(counted, expected), caller.username, now, now);
     recloseCovering(addDays(day, 1));
     unit.commit();
     return Json{{"item", closingJson(day)}, {"locked_until", lockedUntil()}};

@@ -27,16 +27,22 @@ public:
     // Every closing, newest first, with "locked_until".
     Json closings();
     // Body {"day", "counted_amount" (text)}: closes the day with the expected
-    // cash computed here. 422 for a bad day, a future day or an unreadable
-    // amount; 409 when the day is already closed.
+    // cash computed here. 422 for a bad day, a future day, an unreadable amount
+    // or one beyond the ceiling; 409 when the day is already closed or comes
+    // before the first recorded day; 403 for a day of the locked period without
+    // the correction right (with it, the next closed day is closed again).
     Json close(const Caller& caller, const Json& body);
 
     // The last closed day, "" when none.
     std::string lockedUntil();
     bool isLocked(const std::string& day) { return isLocked(day, lockedUntil()); }
     static bool isLocked(const std::string& day, const std::string& lockedUntil);
-    // Cash expected in the drawer at the end of `day`.
+    // Cash expected in the drawer at the end of `day`; ApiError 409 when the
+    // total does not fit in 64-bit cents.
     std::int64_t endBalance(const std::string& day);
+    // A change on a locked day reopens and recloses it, which needs the
+    // correction right: ApiError 403 with `refusal` without it.
+    void requireReopenRight(const Caller& caller, const std::string& day, const std::string& refusal);
     // After a change on a locked day: the closing whose expected cash covers
     // `day` (the first on or after it) is computed again; its counted cash
     // stays as it was counted.
@@ -44,6 +50,8 @@ public:
 
 private:
     std::int64_t openingBalance(const std::string& day);
+    // The day of the earliest movement; today when there is none.
+    std::string firstRecordedDay();
     Json closingJson(const std::string& day);
     std::string requiredDay(const Query& query);
 

@@ -1,5 +1,6 @@
 #include "document_catalog.h"
 
+#include "amount_text.h"
 #include "api_error.h"
 #include "database.h"
 #include "query_fields.h"
@@ -60,6 +61,11 @@ constexpr const char* openExpression = "CASE WHEN amount_source = 'indisponible'
                                        "ELSE net_cents - sage_settled_cents - reconciled_cents END";
 
 }  // namespace
+
+std::int64_t DocumentState::available(std::int64_t ownShare) const
+{
+    return checkedSum(checkedDifference(openCents, unreconciledCents), ownShare);
+}
 
 std::string DocumentCatalog::typeLabel(std::int64_t typeDoc)
 {
@@ -216,8 +222,17 @@ void DocumentCatalog::refresh(const std::string& docKey)
         sums.bind(1, docKey);
         balance.bind(1, docKey);
     }
-    sums.run();
-    balance.run();
+    while (stepInRange(sums)) { }
+    while (stepInRange(balance)) { }
+    // SQLite's subtraction turns a result out of range into a float instead of
+    // failing, and the column keeps it as such.
+    auto inexact = m_db.prepare("SELECT COUNT(*) FROM documents WHERE typeof(remaining_cents) <> 'integer'"
+                                + (docKey.empty() ? std::string() : " AND doc_key = ?1"));
+    if (!docKey.empty())
+        inexact.bind(1, docKey);
+    inexact.step();
+    if (inexact.integer(0) > 0)
+        refuseTotalOutOfRange();
 }
 
 }  // namespace ledravine::sandbox

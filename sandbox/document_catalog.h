@@ -24,7 +24,8 @@ struct DocumentState {
 
     // What a payment may still take, `ownShare` being the part of the
     // unreconciled payments that belongs to the payment being corrected.
-    std::int64_t available(std::int64_t ownShare = 0) const { return openCents - unreconciledCents + ownShare; }
+    // ApiError 409 when the figures add up beyond 64-bit cents.
+    std::int64_t available(std::int64_t ownShare = 0) const;
 };
 
 // The Sage documents and client accounts the bridge has read, with the amounts

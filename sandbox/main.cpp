@@ -84,7 +84,11 @@ int main(int argc, char** argv)
             std::filesystem::create_directories(folder);
         Database db(path);
         ensureSchema(db);
-        SandboxServices services(db, options.syncDelay);
+        SandboxServices services(db, options.syncDelay, options.tokenIdleLimit);
+        {
+            auto lock = db.lock();
+            services.accounts.purgeIdleTokens();
+        }
         seedIfEmpty(options, services);
         printAccounts(options, services);
 

@@ -30,11 +30,18 @@ bool isOneOf(const std::string& value, const std::array<std::string_view, N>& al
     return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
 }
 
-std::string requiredDay(const BodyFields& fields)
+// Cash is booked on a day that has come, and not before the cash book's era:
+// anything else is a mistyped year.
+std::string requiredDay(const BodyFields& fields, const std::string& today)
 {
     std::string day = trimmed(fields.text("operation_day", 32));
     if (!isIsoDay(day))
         throw ApiError(422, "Date d’opération invalide : AAAA-MM-JJ attendu.");
+    if (day > today)
+        throw ApiError(422, "Date d’opération à venir : une opération se saisit au plus tard le jour même.");
+    if (day < earliestBookedDay)
+        throw ApiError(422,
+                       "Date d’opération trop ancienne : le " + std::string(earliestBookedDay) + " au plus tôt.");
     return day;
 }
 
@@ -61,12 +68,10 @@ std::int64_t typedAmount(const std::optional<std::string>& text)
 {
     if (!text || trimmed(*text).empty())
         throw ApiError(422, "Indiquez un montant.");
-    const auto cents = parseAmountText(*text);
-    if (!cents)
-        throw ApiError(422, "Montant illisible : écrivez par exemple 12345.50 ou 12 345,50.");
-    if (*cents <= 0)
+    const std::int64_t cents = requiredAmount(*text, "Montant illisible : écrivez par exemple 12345.50 ou 12 345,50.");
+    if (cents <= 0)
         throw ApiError(422, "Le montant doit être supérieur à zéro.");
-    return *cents;
+    return cents;
 }
 
 // The amount of a customer payment. "solde" takes what is left to pay on the
@@ -163,7 +168,7 @@ MovementBook::Recorded MovementBook::create(const Caller& caller, const Json& bo
     const std::string kind = fields.text("kind", 32);
     if (!isOneOf(kind, kinds))
         throw ApiError(422, "Type de mouvement inconnu : versement, depense, fonds ou sortie.");
-    const std::string day = requiredDay(fields);
+    const std::string day = requiredDay(fields, localDay(m_now()));
     const std::string method = requiredMethod(fields);
     const std::string mode = requiredMode(fields);
     const auto amountText = fields.textOrNull("amount", 64);
@@ -204,11 +209,12 @@ MovementBook::Recorded MovementBook::create(const Caller& caller, const Json& bo
         throw ApiError(409, "La journée du " + day + " est clôturée : aucune saisie n’est possible.");
 
     Transaction unit(m_db);
-    m_db.run("INSERT INTO movements(request_id, kind, operation_day, amount_cents, method, mode, label, client_code, "
-             "doc_key, category, payee, external_ref, note, author, created_at) "
-             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-             requestId, kind, day, amount, method, kind == "versement" ? mode : std::string("partiel"), label,
-             clientCode, docKey, category, payee, externalRef, note, caller.username, timestamp(m_now()));
+    runInRange(m_db,
+               "INSERT INTO movements(request_id, kind, operation_day, amount_cents, method, mode, label, client_code, "
+               "doc_key, category, payee, external_ref, note, author, created_at) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               requestId, kind, day, amount, method, kind == "versement" ? mode : std::string("partiel"), label,
+               clientCode, docKey, category, payee, externalRef, note, caller.username, timestamp(m_now()));
     const std::int64_t id = m_db.lastInsertId();
     if (!docKey.empty())
         m_documents.refresh(docKey);
@@ -277,12 +283,12 @@ Json MovementBook::cancel(const Caller& caller, std::int64_t id, const Json& bod
         throw ApiError(409, "Un versement rapproché avec Sage ne peut plus être annulé.");
     if (reason.empty())
         throw ApiError(422, "Indiquez le motif de l’annulation.");
-    if (m_ledger.isLocked(movement.day) && !caller.canEdit)
-        throw ApiError(403, "Droit de correction requis pour annuler une écriture clôturée.");
+    m_ledger.requireReopenRight(caller, movement.day,
+                                "Droit de correction requis pour annuler une écriture clôturée.");
 
     Transaction unit(m_db);
-    m_db.run("UPDATE movements SET voided = 1, void_reason = ?, voided_by = ?, voided_at = ? WHERE id = ?", reason,
-             caller.username, timestamp(m_now()), id);
+    runInRange(m_db, "UPDATE movements SET voided = 1, void_reason = ?, voided_by = ?, voided_at = ? WHERE id = ?",
+               reason, caller.username, timestamp(m_now()), id);
     afterChange(movement.docKey, movement.day);
     unit.commit();
     return reply(id);
@@ -334,7 +340,7 @@ Json MovementBook::correct(const Caller& caller, std::int64_t id, const Json& bo
     Stored updated = old;
     updated.mode = requiredMode(fields);
     updated.method = requiredMethod(fields);
-    updated.day = requiredDay(fields);
+    updated.day = requiredDay(fields, localDay(m_now()));
     updated.label = trimmed(fields.text("label"));
     updated.note = trimmed(fields.text("note", 2000));
     updated.externalRef = trimmed(fields.text("external_ref", 200));
@@ -343,10 +349,11 @@ Json MovementBook::correct(const Caller& caller, std::int64_t id, const Json& bo
     updated.revision = old.revision + 1;
 
     Transaction unit(m_db);
-    m_db.run("UPDATE movements SET amount_cents = ?, mode = ?, method = ?, operation_day = ?, label = ?, note = ?, "
-             "external_ref = ?, revision = ? WHERE id = ?",
-             updated.amount, updated.mode, updated.method, updated.day, updated.label, updated.note,
-             updated.externalRef, updated.revision, id);
+    runInRange(m_db,
+               "UPDATE movements SET amount_cents = ?, mode = ?, method = ?, operation_day = ?, label = ?, note = ?, "
+               "external_ref = ?, revision = ? WHERE id = ?",
+               updated.amount, updated.mode, updated.method, updated.day, updated.label, updated.note,
+               updated.externalRef, updated.revision, id);
     m_db.run("INSERT INTO corrections(movement_id, revision, author, created_at, reason, old_values, new_values) "
              "VALUES (?, ?, ?, ?, ?, ?, ?)",
              id, updated.revision, caller.username, timestamp(m_now()), reason, old.correctedValues().dump(),

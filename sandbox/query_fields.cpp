@@ -4,6 +4,7 @@
 #include "body_fields.h"
 #include "calendar.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace ledravine::sandbox {
@@ -16,6 +17,11 @@ std::string QueryFields::text(const std::string& key, std::size_t maxLength) con
     std::string value = trimmed(it->second);
     if (value.size() > maxLength)
         throw ApiError(422, "Le paramètre « " + key + " » est trop long.");
+    // No search or filter is typed with control characters, and a NUL would cut
+    // the text short on its way into SQLite's full-text search.
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
+    if (std::any_of(value.begin(), value.end(), control))
+        throw ApiError(400, "Le paramètre « " + key + " » contient un caractère de contrôle.");
     return value;
 }
 

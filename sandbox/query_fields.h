@@ -15,7 +15,8 @@ class QueryFields final {
 public:
     explicit QueryFields(const Query& query) : m_query(query) { }
 
-    // The value trimmed, "" when absent; longer than `maxLength`: refused.
+    // The value trimmed, "" when absent; longer than `maxLength`: refused (422);
+    // holding a control character: refused (400).
     std::string text(const std::string& key, std::size_t maxLength = 200) const;
     // "" or a valid YYYY-MM-DD day.
     std::string day(const std::string& key, std::string_view refusal) const;

@@ -14,11 +14,23 @@ std::int64_t SageSync::nowMillis() const
     return std::chrono::duration_cast<std::chrono::milliseconds>(m_now().time_since_epoch()).count();
 }
 
+const char* const SageSync::lastReadingQuery =
+    "SELECT ready_at FROM sync_requests WHERE ready_at_ms <= ? ORDER BY ready_at_ms DESC LIMIT 1";
+
 Json SageSync::request(const Caller& caller)
 {
-    const auto readyAt = m_now() + m_delay;
+    const auto now = m_now();
+    auto& recent = m_recent[caller.username];
+    while (!recent.empty() && recent.front() <= now - std::chrono::minutes(1))
+        recent.pop_front();
+    if (recent.size() >= requestsPerMinute) {
+        throw ApiError(429, "Trop de demandes de lecture Sage : " + std::to_string(requestsPerMinute)
+                                + " par minute au plus. Réessayez dans un instant.");
+    }
+    recent.push_back(now);
+    const auto readyAt = now + m_delay;
     m_db.run("INSERT INTO sync_requests(requested_by, created_at, ready_at_ms, ready_at) VALUES (?, ?, ?, ?)",
-             caller.username, timestamp(m_now()),
+             caller.username, timestamp(now),
              std::chrono::duration_cast<std::chrono::milliseconds>(readyAt.time_since_epoch()).count(),
              timestamp(readyAt));
     return Json{{"request_id", m_db.lastInsertId()}, {"status", "en_cours"}};
@@ -38,8 +50,7 @@ Json SageSync::status(const Query& query)
 
 std::string SageSync::lastReading(const std::string& fallback)
 {
-    auto row = m_db.query("SELECT ready_at FROM sync_requests WHERE ready_at_ms <= ? ORDER BY ready_at_ms DESC LIMIT 1",
-                          nowMillis());
+    auto row = m_db.query(lastReadingQuery, nowMillis());
     return row.step() ? row.text(0) : fallback;
 }
 

@@ -29,6 +29,7 @@ std::string SandboxOptions::usage()
           "  --movements N           movements of the bench seed (default 1000000)\n"
           "  --documents N           documents of the bench seed (default 100000)\n"
           "  --sync-delay-ms N       time a Sage read request takes (default 5000)\n"
+          "  --token-idle-days N     days a session may stay unused (default 30)\n"
           "  --demo-password TEXT    password of the seeded accounts (default demo1234)\n"
           "  --test-hooks            enable the fault injection of /__test/hooks\n"
           "  --quiet                 no line per request on stderr\n"
@@ -89,6 +90,10 @@ std::variant<SandboxOptions, std::string> SandboxOptions::parse(int argc, const 
             if (!readNumber(value, 0, 600'000, number))
                 return "bad delay: " + value;
             options.syncDelay = std::chrono::milliseconds(number);
+        } else if (name == "--token-idle-days") {
+            if (!readNumber(value, 1, 3650, number))
+                return "bad number of days: " + value;
+            options.tokenIdleLimit = std::chrono::days(number);
         } else if (name == "--demo-password") {
             if (value.size() < 8)
                 return "the demo password needs at least 8 characters";

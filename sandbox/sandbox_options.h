@@ -22,6 +22,8 @@ struct SandboxOptions {
     std::int64_t benchMovements = 1'000'000;
     std::int64_t benchDocuments = 100'000;
     std::chrono::milliseconds syncDelay{5000};
+    // A token unused for longer is refused and removed.
+    std::chrono::days tokenIdleLimit{30};
     bool testHooks = false;
     // No line per request on stderr.
     bool quiet = false;

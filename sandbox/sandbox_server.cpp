@@ -6,6 +6,13 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <iostream>
 #include <optional>
 #include <string_view>
@@ -35,6 +42,8 @@ std::string defaultDetail(int status)
         return "Requête trop volumineuse.";
     case 414:
         return "Adresse de requête trop longue.";
+    case 431:
+        return "En-têtes de requête trop volumineux.";
     default:
         return status >= 500 ? "Erreur interne du serveur de caisse." : "Requête refusée.";
     }
@@ -111,15 +120,255 @@ std::string accountNameOf(const httplib::Request& request, std::string_view pare
     return *name;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// The request line and the header block are refused past these sizes, before
+// the rest is read.
+constexpr std::size_t maxRequestLineBytes = 8192;
+constexpr std::size_t maxHeadBytes = 32 * 1024;
+// The whole of one request, head and body, must arrive within this time, so a
+// client that sends a byte now and then holds a worker for no longer.
+constexpr auto requestReadTime = std::chrono::seconds(10);
+// Each wait for bytes, and the wait for the next request on an idle connection.
+constexpr auto quietTime = std::chrono::seconds(5);
+constexpr std::size_t requestsPerConnection = 100;
+
+std::string refusalText(int status)
+{
+    const std::string body = Json{{"detail", defaultDetail(status)}}.dump();
+    return "HTTP/1.1 " + std::to_string(status) + (status == 414 ? " URI Too Long" : " Request Header Fields Too Large")
+         + "\r\nContent-Type: " + jsonType + "\r\nContent-Length: " + std::to_string(body.size())
+         + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// One accepted connection as the library reads and writes it, with the limits
+// the library's own socket stream lacks: a deadline for each request and a cap
+// on its head. A head past its cap is answered here (414 or 431), after which
+// the library's own answer is dropped and the connection closes.
+class ConnectionStream final : public httplib::Stream {
+public:
+    explicit ConnectionStream(int socket) : m_socket(socket) { }
+
+    // Waits up to `idle` for the first byte of a request; false when none came.
+    bool awaitRequest(std::chrono::milliseconds idle) { return !pending().empty() || waitFor(POLLIN, idle); }
+
+    void startRequest()
+    {
+        m_deadline = Clock::now() + requestReadTime;
+        m_headBytes = 0;
+        m_lineBytes = 0;
+        m_newlines = 0;
+        m_inHead = true;
+        m_firstLine = true;
+    }
+
+    void closeAfterReply() { m_close = true; }
+    bool closing() const { return m_close; }
+
+    bool is_readable() const override { return !pending().empty() || waitFor(POLLIN, remaining()); }
+    bool is_writable() const override { return waitFor(POLLOUT, quietTime); }
+
+    ssize_t read(char* ptr, size_t size) override
+    {
+        if (m_close && m_refused)
+            return -1;
+        if (pending().empty() && !fill())
+            return -1;
+        const std::size_t count = std::min(size, pending().size());
+        std::copy_n(pending().data(), count, ptr);
+        if (m_inHead && !checkHead(std::string_view(ptr, count)))
+            return -1;
+        m_start += count;
+        return static_cast<ssize_t>(count);
+    }
+
+    ssize_t write(const char* ptr, size_t size) override
+    {
+        // The refusal is already on the wire: whatever the library says next
+        // about this request is not.
+        if (m_refused)
+            return static_cast<ssize_t>(size);
+        if (!is_writable())
+            return -1;
+        return ::send(m_socket, ptr, size, MSG_NOSIGNAL);
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
+    socket_t socket() const override { return m_socket; }
+
+private:
+    std::string_view pending() const { return std::string_view(m_buffer).substr(m_start); }
+
+    std::chrono::milliseconds remaining() const
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now());
+        return std::clamp(left, std::chrono::milliseconds(0), std::chrono::milliseconds(quietTime));
+    }
+
+    bool waitFor(short events, std::chrono::milliseconds timeout) const
+    {
+        pollfd entry{m_socket, events, 0};
+        int ready = 0;
+        do {
+            ready = ::poll(&entry, 1, static_cast<int>(timeout.count()));
+        } while (ready < 0 && errno == EINTR);
+        return ready > 0;
+    }
+
+    bool fill()
+    {
+        if (!waitFor(POLLIN, remaining()))
+            return false;
+        m_buffer.resize(4096);
+        const ssize_t received = ::recv(m_socket, m_buffer.data(), m_buffer.size(), 0);
+        m_buffer.resize(received > 0 ? static_cast<std::size_t>(received) : 0);
+        m_start = 0;
+        return received > 0;
+    }
+
+    // Follows the head as the library takes it; false once it has refused it.
+    bool checkHead(std::string_view bytes)
+    {
+        for (const char c : bytes) {
+            ++m_headBytes;
+            if (c == '\n') {
+                m_firstLine = false;
+                m_lineBytes = 0;
+                if (++m_newlines == 2) {
+                    m_inHead = false;
+                    return true;
+                }
+            } else if (c != '\r') {
+                m_newlines = 0;
+                ++m_lineBytes;
+            }
+            if (m_firstLine && m_lineBytes > maxRequestLineBytes)
+                return refuse(414);
+            if (m_headBytes > maxHeadBytes)
+                return refuse(431);
+        }
+        return true;
+    }
+
+    bool refuse(int status)
+    {
+        const std::string text = refusalText(status);
+        if (waitFor(POLLOUT, quietTime))
+            ::send(m_socket, text.data(), text.size(), MSG_NOSIGNAL);
+        m_refused = true;
+        m_close = true;
+        return false;
+    }
+
+    template <typename Lookup>
+    void address(Lookup lookup, std::string& ip, int& port) const
+    {
+        sockaddr_storage storage{};
+        socklen_t length = sizeof storage;
+        ip.clear();
+        port = 0;
+        if (lookup(m_socket, reinterpret_cast<sockaddr*>(&storage), &length) != 0)
+            return;
+        char text[INET6_ADDRSTRLEN] = {};
+        if (storage.ss_family == AF_INET) {
+            const auto* v4 = reinterpret_cast<const sockaddr_in*>(&storage);
+            ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+            port = ntohs(v4->sin_port);
+        } else if (storage.ss_family == AF_INET6) {
+            const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&storage);
+            ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+            port = ntohs(v6->sin6_port);
+        }
+        ip = text;
+    }
+
+    int m_socket;
+    std::string m_buffer;
+    std::size_t m_start = 0;
+    Clock::time_point m_deadline = Clock::now() + requestReadTime;
+    std::size_t m_headBytes = 0;
+    std::size_t m_lineBytes = 0;
+    int m_newlines = 0;
+    bool m_inHead = true;
+    bool m_firstLine = true;
+    bool m_refused = false;
+    bool m_close = false;
+};
+
+// The connection the calling worker is serving, so that a handler can ask for
+// it to close once its answer is sent.
+thread_local ConnectionStream* t_connection = nullptr;
+
+void closeAfterReply()
+{
+    if (t_connection)
+        t_connection->closeAfterReply();
+}
+
+// The library's server with its connections read through ConnectionStream,
+// and a listen queue deep enough for a shop's bursts (the library's own is
+// fixed at five).
+class GuardedHttpServer final : public httplib::Server {
+public:
+    void deepenListenQueue() { ::listen(svr_sock_, SOMAXCONN); }
+
+private:
+    bool process_and_close_socket(socket_t socket) override
+    {
+        ConnectionStream stream(socket);
+        t_connection = &stream;
+        bool served = false;
+        for (std::size_t left = requestsPerConnection; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
+            if (!stream.awaitRequest(quietTime))
+                break;
+            stream.startRequest();
+            bool closed = false;
+            served = process_request(stream, left == 1, closed, nullptr);
+            if (!served || closed || stream.closing())
+                break;
+        }
+        t_connection = nullptr;
+        ::shutdown(socket, SHUT_RDWR);
+        ::close(socket);
+        return served;
+    }
+};
+
+std::atomic<std::uint64_t> incidentCount = 0;
+
+// The answer to an unexpected failure: the cause goes to the log under a
+// number the user can quote, never the body nor the headers (passwords,
+// tokens).
+Json incident(const httplib::Request& request, std::string_view cause)
+{
+    const std::uint64_t number = ++incidentCount;
+    std::cerr << "incident " << number << ": " << request.method << ' ' << request.path << ": " << cause
+              << std::endl;
+    return detailOf("Erreur interne du serveur de caisse (incident n° " + std::to_string(number) + ").");
+}
+
 }  // namespace
 
 SandboxServer::SandboxServer(SandboxServices& services, Options options)
-    : m_services(services), m_options(options), m_http(std::make_unique<httplib::Server>())
+    : m_services(services), m_options(options), m_http(std::make_unique<GuardedHttpServer>())
 {
-    // Test hooks hold a worker while they wait: keep enough workers for the
-    // other requests of a test.
-    m_http->new_task_queue = [] { return new httplib::ThreadPool(16); };
+    // Slow clients (and the test hooks' delays) each hold a worker until their
+    // request is read or times out: keep plenty for everybody else.
+    m_http->new_task_queue = [] { return new httplib::ThreadPool(64); };
     m_http->set_payload_max_length(maxBodyBytes);
+    m_http->set_read_timeout(quietTime);
+    m_http->set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(quietTime).count());
+    // A declared length past the cap is refused before a byte of the body is
+    // read; the connection then closes, as its body is still on the way.
+    m_http->set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+        if (request.get_header_value<std::uint64_t>("Content-Length") <= maxBodyBytes)
+            return httplib::Server::HandlerResponse::Unhandled;
+        closeAfterReply();
+        response.status = 413;
+        response.set_content(detailOf(defaultDetail(413)).dump(), jsonType);
+        return httplib::Server::HandlerResponse::Handled;
+    });
     m_http->set_error_handler(
         httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
             if (!response.body.empty())
@@ -127,10 +376,18 @@ SandboxServer::SandboxServer(SandboxServices& services, Options options)
             response.set_content(detailOf(defaultDetail(response.status)).dump(), jsonType);
             return httplib::Server::HandlerResponse::Handled;
         }));
-    m_http->set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-        response.status = 500;
-        response.set_content(detailOf(defaultDetail(500)).dump(), jsonType);
-    });
+    m_http->set_exception_handler(
+        [](const httplib::Request& request, httplib::Response& response, std::exception_ptr failure) {
+            std::string cause = "unknown exception";
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& error) {
+                cause = error.what();
+            } catch (...) {
+            }
+            response.status = 500;
+            response.set_content(incident(request, cause).dump(), jsonType);
+        });
     if (m_options.logRequests) {
         m_http->set_logger([](const httplib::Request& request, const httplib::Response& response) {
             std::cerr << request.method << ' ' << request.path << ' ' << response.status << '\n';
@@ -146,6 +403,7 @@ int SandboxServer::bind(const std::string& host, int port)
     const int bound = port == 0 ? m_http->bind_to_any_port(host) : (m_http->bind_to_port(host, port) ? port : -1);
     if (bound <= 0)
         throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
+    static_cast<GuardedHttpServer&>(*m_http).deepenListenQueue();
     return bound;
 }
 
@@ -165,7 +423,7 @@ void SandboxServer::serve(const httplib::Request& request, httplib::Response& re
     Reply reply;
     if (hook && !hook->after)
         std::this_thread::sleep_for(hook->delay);
-    if (hook && !hook->after && hook->status != 0) {
+    if (hook && !hook->after && hook->fails()) {
         reply = Reply{hook->status, detailOf(hook->detail)};
     } else {
         try {
@@ -173,8 +431,7 @@ void SandboxServer::serve(const httplib::Request& request, httplib::Response& re
         } catch (const ApiError& error) {
             reply = Reply{error.status(), detailOf(error.detail())};
         } catch (const std::exception& error) {
-            std::cerr << "error on " << request.method << ' ' << request.path << ": " << error.what() << '\n';
-            reply = Reply{500, detailOf(defaultDetail(500))};
+            reply = Reply{500, incident(request, error.what())};
         }
     }
     if (hook && hook->after) {
@@ -182,8 +439,28 @@ void SandboxServer::serve(const httplib::Request& request, httplib::Response& re
         if (hook->status != 0)
             reply = Reply{hook->status, detailOf(hook->detail)};
     }
+    if (hook && hook->fails() && hook->answer != TestHooks::Hook::Answer::Json) {
+        answerBrokenly(*hook, response);
+        return;
+    }
     response.status = reply.status;
     response.set_content(reply.body.dump(-1, ' ', false, Json::error_handler_t::replace), jsonType);
+}
+
+void SandboxServer::answerBrokenly(const TestHooks::Hook& hook, httplib::Response& response)
+{
+    if (hook.answer == TestHooks::Hook::Answer::Html) {
+        response.status = hook.status;
+        response.set_content("<html><head><title>" + std::to_string(hook.status)
+                                 + "</title></head><body><h1>Internal Server Error</h1></body></html>",
+                             "text/html");
+        return;
+    }
+    // A provider that gives up before its first byte: the status line and headers
+    // are sent, then the library closes the connection.
+    response.status = 200;
+    response.set_content_provider(
+        1, jsonType, [](size_t, size_t, httplib::DataSink&) { return false; });
 }
 
 void SandboxServer::get(const std::string& pattern, Handler handler)
@@ -196,10 +473,27 @@ void SandboxServer::get(const std::string& pattern, Handler handler)
 
 void SandboxServer::post(const std::string& pattern, Handler handler)
 {
-    m_http->Post(pattern,
-                 [this, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
-                     serve(request, response, handler);
-                 });
+    // The body is read here rather than by the library, which caps only a
+    // declared length: a chunked body is stopped as soon as it passes the cap.
+    m_http->Post(pattern, [this, handler = std::move(handler)](const httplib::Request& request,
+                                                               httplib::Response& response,
+                                                               const httplib::ContentReader& read) {
+        httplib::Request withBody = request;
+        bool tooLarge = false;
+        read([&](const char* data, std::size_t length) {
+            tooLarge = withBody.body.size() + length > maxBodyBytes;
+            if (!tooLarge)
+                withBody.body.append(data, length);
+            return !tooLarge;
+        });
+        if (tooLarge) {
+            closeAfterReply();
+            response.status = 413;
+            response.set_content(detailOf(defaultDetail(413)).dump(), jsonType);
+            return;
+        }
+        serve(withBody, response, handler);
+    });
 }
 
 Caller SandboxServer::caller(const httplib::Request& request)
@@ -211,7 +505,7 @@ void SandboxServer::cashGet(const std::string& pattern, GetHandler handler)
 {
     get(pattern, [this, handler = std::move(handler)](const httplib::Request& request) {
         const Caller who = caller(request);
-        auto lock = m_services.db.lock();
+        auto lock = m_services.db.readLock();
         return Reply{200, handler(who, request)};
     });
 }
@@ -232,7 +526,7 @@ void SandboxServer::routes()
     constexpr const char* movement = R"(/api/v1/caisse/mouvements/(\d{1,18}))";
 
     get("/health", [&s](const httplib::Request&) {
-        auto lock = s.db.lock();
+        auto lock = s.db.readLock();
         return Reply{200,
                      Json{{"service", "QUENTARIUM"},
                           {"company", s.companyName()},
@@ -245,10 +539,10 @@ void SandboxServer::routes()
         const Json body = parseBody(request);
         std::string company;
         {
-            auto lock = s.db.lock();
+            auto lock = s.db.readLock();
             company = s.companyName();
         }
-        return Reply{200, s.accounts.login(body, company)};
+        return Reply{200, s.accounts.login(body, company, request.remote_addr)};
     });
 
     cashGet("/api/v1/caisse/meta", [&s](const Caller& who, const httplib::Request&) { return s.meta(who); });

@@ -60,6 +60,7 @@ private:
     void cashGet(const std::string& pattern, GetHandler handler);
     void cashPost(const std::string& pattern, PostHandler handler);
     void serve(const httplib::Request& request, httplib::Response& response, const Handler& handler);
+    static void answerBrokenly(const TestHooks::Hook& hook, httplib::Response& response);
     Caller caller(const httplib::Request& request);
 
     SandboxServices& m_services;

@@ -1,5 +1,9 @@
 #include "sql_filter.h"
 
+#include "amount_text.h"
+
+#include <stdexcept>
+
 namespace ledravine::sandbox {
 
 void SqlFilter::add(std::string condition, std::vector<Value> values)
@@ -22,6 +26,17 @@ int SqlFilter::bindTo(Statement& statement, int first) const
     for (const auto& value : m_values)
         std::visit([&](const auto& v) { statement.bind(index++, v); }, value);
     return index;
+}
+
+bool stepInRange(Statement& statement)
+{
+    try {
+        return statement.step();
+    } catch (const std::runtime_error& error) {
+        if (std::string_view(error.what()).ends_with("integer overflow"))
+            refuseTotalOutOfRange();
+        throw;
+    }
 }
 
 std::string containsPattern(const std::string& text)

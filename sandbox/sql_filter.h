@@ -27,6 +27,19 @@ private:
     std::vector<Value> m_values;
 };
 
+// Statement::step, except that SQLite's "integer overflow" — raised by SUM, and
+// by the cash triggers rather than let a total turn into a float — becomes the
+// refusal of a total out of range (ApiError 409).
+bool stepInRange(Statement& statement);
+
+// Runs a statement without result rows, as stepInRange.
+template <typename... Args>
+void runInRange(Database& db, std::string_view sql, const Args&... args)
+{
+    auto statement = db.query(sql, args...);
+    while (stepInRange(statement)) { }
+}
+
 // `text` made safe inside a LIKE pattern with ESCAPE '\', wrapped in "%...%".
 std::string containsPattern(const std::string& text);
 

@@ -19,6 +19,13 @@ Json TestHooks::arm(const Json& body)
     hook.after = when == "after";
     hook.status = static_cast<int>(fields.integerOrNull("status").value_or(0));
     hook.detail = fields.text("detail");
+    const std::string answer = fields.text("answer", 16);
+    if (answer == "html")
+        hook.answer = Hook::Answer::Html;
+    else if (answer == "drop")
+        hook.answer = Hook::Answer::Drop;
+    else if (!answer.empty() && answer != "json")
+        throw ApiError(422, "Crochet de test invalide.");
     if (hook.count < 1 || delay < 0 || delay > 120'000 || (!when.empty() && when != "before" && !hook.after)
         || (hook.status != 0 && (hook.status < 400 || hook.status > 599)))
         throw ApiError(422, "Crochet de test invalide.");
@@ -35,7 +42,8 @@ Json TestHooks::arm(const Json& body)
                   {"delay_ms", delay},
                   {"when", hook.after ? "after" : "before"},
                   {"status", hook.status},
-                  {"detail", hook.detail}}}};
+                  {"detail", hook.detail},
+                  {"answer", answer.empty() ? "json" : answer}}}};
 }
 
 void TestHooks::clear()

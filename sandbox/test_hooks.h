@@ -23,8 +23,15 @@ namespace ledravine::sandbox {
 //       "after":  handle the request (a change is committed), then wait
 //                 "delay_ms" before answering, and answer "status" with
 //                 "detail" instead of the real reply when a status is given.
-//     So a client can time out on a save that was in fact recorded, and check
-//     that its retry with the same request identifier gets the first result.
+//     "answer" (default "json") says how a failure reaches the client:
+//       "json": the status with {"detail": …};
+//       "html": the status with an HTML page, as a proxy in front of a server
+//               would send it;
+//       "drop": no answer at all: the headers go out, then the connection
+//               closes before the body (the status is not used).
+//     So a client can time out on a save that was in fact recorded, or lose the
+//     answer of a committed save, and check that its retry changes nothing
+//     twice.
 //     "delay_ms" is at most 120000; "status" 400 to 599; "detail" defaults to
 //     "Erreur simulée par le banc de test.". Answers {"hook": the hook}.
 //   DELETE /__test/hooks  removes every armed hook.
@@ -38,6 +45,10 @@ public:
         bool after = false;
         int status = 0;
         std::string detail;
+        enum class Answer { Json, Html, Drop } answer = Answer::Json;
+
+        // Whether the client gets a failure instead of the real reply.
+        bool fails() const { return status != 0 || answer == Answer::Drop; }
     };
 
     // Arms a hook from the request body; ApiError 422 when it does not read.

@@ -11,6 +11,7 @@ packages=(
   libcups2-dev cups-daemon cups-client qt6-translations-l10n
   mingw-w64 wine64 wine
   xvfb xauth fonts-dejavu-core poppler-utils python3-openpyxl
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

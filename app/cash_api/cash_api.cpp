@@ -1,5 +1,6 @@
 #include "cash_api/cash_api.h"
 
+#include "bounded_json/bounded_json.h"
 #include "cash_api/cash_error.h"
 #include "cash_api/preferences_store.h"
 #include "cash_api/session_keys.h"
@@ -8,6 +9,10 @@
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <algorithm>
+#include <array>
+#include <optional>
 
 namespace ledravine {
 
@@ -82,27 +87,52 @@ QCoro::Task<> CashApi::clearLan()
     co_return;
 }
 
+namespace {
+
+// The four numbers of an IPv4 address written the canonical way (decimal, no
+// leading zero, each at most 255), or nothing. Other spellings ("010.1.1.1",
+// "0172.22.1.1", "10.1") name other hosts once the URL library has read them.
+std::optional<std::array<int, 4>> canonicalIpv4(const QString& host)
+{
+    const QStringList parts = host.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return std::nullopt;
+    std::array<int, 4> numbers{};
+    for (int index = 0; index < 4; ++index) {
+        const QString& part = parts[index];
+        const bool digitsOnly = !part.isEmpty() && part.size() <= 3
+            && std::all_of(part.begin(), part.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+        if (!digitsOnly || (part.size() > 1 && part.front() == QLatin1Char('0')))
+            return std::nullopt;
+        numbers[index] = part.toInt();
+        if (numbers[index] > 255)
+            return std::nullopt;
+    }
+    return numbers;
+}
+
+}  // namespace
+
 bool CashApi::isPrivateHttp(const QString& address)
 {
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)
         return false;
-    // The host as typed: QUrl would complete a short form such as "10.0.0"
-    // into a full address.
+    // The host as typed must be the host the request will go to: QUrl rewrites
+    // short and octal forms ("10.0.0", "010.1.1.1") into other addresses, and a
+    // name would be resolved by DNS to any machine. The password is sent in
+    // clear to this host, so only a literal private address qualifies.
     static const QRegularExpression authority(QStringLiteral("^[^:]+://(?:[^@/?#]*@)?([^:/?#]*)"));
     const QString host = authority.match(address).captured(1).toLower();
+    if (host != url.host())
+        return false;
     if (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1"))
         return true;
-    const QStringList parts = host.split(QLatin1Char('.'));
-    if (parts.size() != 4)
+    const auto ip = canonicalIpv4(host);
+    if (!ip)
         return false;
-    const auto number = [](const QString& part) {
-        bool ok = false;
-        const int value = part.toInt(&ok, 10);
-        return ok ? value : -1;
-    };
-    const int first = number(parts[0]);
-    const int second = number(parts[1]);
+    const int first = (*ip)[0];
+    const int second = (*ip)[1];
     return first == 10 || (first == 192 && second == 168) || (first == 172 && second >= 16 && second <= 31);
 }
 
@@ -316,7 +346,7 @@ JsonObject CashApi::decode(int status, const QByteArray& body)
 {
     // Any body that is not UTF-8 JSON is unreadable, whatever the status: an
     // HTML error page from a proxy says nothing the user can act on.
-    const Json parsed = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    const Json parsed = parseBoundedJson<Json>(std::string_view(body.constData(), std::size_t(body.size())));
     if (parsed.is_discarded())
         throw CashError(QStringLiteral("Réponse serveur illisible (%1).").arg(status));
     JsonObject object = parsed.is_object() ? parsed : JsonObject::object();

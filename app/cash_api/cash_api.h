@@ -118,10 +118,11 @@ public:
     // POST the body as JSON; no fallback between servers.
     QCoro::Task<JsonObject> post(QString path, JsonObject body);
 
-private:
-    // The reply of a server as an object: unreadable bodies, error statuses
-    // and their "detail" become a CashError.
+    // The reply of a server as an object: unreadable bodies (nested too deep
+    // included), error statuses and their "detail" become a CashError.
     static JsonObject decode(int status, const QByteArray& body);
+
+private:
     bool preferLan(const QString& path) const;
     static bool lanJournalOnly(const QString& path);
     QCoro::Task<JsonObject> requestLogin(QString base, QString username, QString password,

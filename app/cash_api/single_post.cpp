@@ -31,89 +31,133 @@ QString socketFailureText(QAbstractSocket::SocketError error, const QString& hos
     }
 }
 
-// The body of a chunked answer starting at `from`; NeedMore until the last
-// (empty) chunk has arrived.
-AnswerParse readChunks(const QByteArray& received, qsizetype from, QByteArray& body)
-{
-    body.clear();
-    qsizetype at = from;
-    for (;;) {
-        const qsizetype lineEnd = received.indexOf("\r\n", at);
-        if (lineEnd < 0)
-            return AnswerParse::NeedMore;
-        bool ok = false;
-        const qint64 size = received.mid(at, lineEnd - at).split(';').first().trimmed().toLongLong(&ok, 16);
-        if (!ok || size < 0 || size > kMaxAnswerSize)
-            return AnswerParse::Malformed;
-        at = lineEnd + 2;
-        if (size == 0)
-            return AnswerParse::Complete;
-        if (received.size() < at + size + 2)
-            return AnswerParse::NeedMore;
-        body += received.mid(at, size);
-        at += size + 2;
-    }
-}
-
 }  // namespace
 
-AnswerParse parseHttpAnswer(const QByteArray& received, bool connectionClosed, HttpReply& answer)
+bool HttpAnswerReader::takeLine(QByteArrayView bytes, qsizetype& at, QByteArrayView terminator)
 {
-    const AnswerParse incomplete = connectionClosed ? AnswerParse::Malformed : AnswerParse::NeedMore;
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype headerEnd = received.indexOf("\r\n\r\n", start);
-        if (headerEnd < 0)
-            return incomplete;
-        const QList<QByteArray> lines = received.mid(start, headerEnd - start).split('\n');
-        const QList<QByteArray> statusLine = lines.first().trimmed().split(' ');
-        bool ok = false;
-        const int status = statusLine.size() >= 2 ? statusLine.at(1).toInt(&ok) : 0;
-        if (!statusLine.first().startsWith("HTTP/1.") || !ok || status < 100 || status > 599)
-            return AnswerParse::Malformed;
-        qint64 contentLength = -1;
-        bool chunked = false;
-        for (qsizetype index = 1; index < lines.size(); ++index) {
-            const QByteArray line = lines.at(index).trimmed();
-            const qsizetype colon = line.indexOf(':');
-            if (colon <= 0)
-                return AnswerParse::Malformed;
-            const QByteArray name = line.left(colon).trimmed().toLower();
-            const QByteArray value = line.mid(colon + 1).trimmed();
-            if (name == "content-length") {
-                contentLength = value.toLongLong(&ok);
-                if (!ok || contentLength < 0 || contentLength > kMaxAnswerSize)
-                    return AnswerParse::Malformed;
-            } else if (name == "transfer-encoding") {
-                chunked = value.toLower().contains("chunked");
+    const qsizetype from = at;
+    while (at < bytes.size() && m_matched < terminator.size()) {
+        const char byte = bytes[at++];
+        // The terminators ("\r\n", "\r\n\r\n") repeat no longer prefix, so
+        // a mismatch restarts at their first byte.
+        if (byte == terminator[m_matched])
+            ++m_matched;
+        else
+            m_matched = byte == terminator[0] ? 1 : 0;
+    }
+    m_line.append(bytes.sliced(from, at - from));
+    if (m_matched < terminator.size())
+        return false;
+    m_line.chop(terminator.size());
+    m_matched = 0;
+    return true;
+}
+
+HttpAnswerReader::Stage HttpAnswerReader::stageAfterHead()
+{
+    const QList<QByteArray> lines = m_line.split('\n');
+    m_line.clear();
+    const QList<QByteArray> statusLine = lines.first().trimmed().split(' ');
+    bool ok = false;
+    const int status = statusLine.size() >= 2 ? statusLine.at(1).toInt(&ok) : 0;
+    if (!statusLine.first().startsWith("HTTP/1.") || !ok || status < 100 || status > 599)
+        return Stage::Malformed;
+    qint64 contentLength = -1;
+    bool chunked = false;
+    for (qsizetype index = 1; index < lines.size(); ++index) {
+        const QByteArray line = lines.at(index).trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            return Stage::Malformed;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name == "content-length") {
+            contentLength = value.toLongLong(&ok);
+            if (!ok || contentLength < 0 || contentLength > kMaxAnswerSize)
+                return Stage::Malformed;
+        } else if (name == "transfer-encoding") {
+            chunked = value.toLower().contains("chunked");
+        }
+    }
+    // An interim answer: the real one follows.
+    if (status < 200)
+        return Stage::Head;
+    m_answer.status = status;
+    m_answer.body.clear();
+    if (status == 204 || status == 304)
+        return Stage::Complete;
+    if (chunked)
+        return Stage::ChunkSize;
+    if (contentLength < 0)
+        return Stage::UntilClosed;
+    m_remaining = contentLength;
+    return contentLength == 0 ? Stage::Complete : Stage::Sized;
+}
+
+HttpAnswerReader::Stage HttpAnswerReader::stageAfterChunkSize()
+{
+    bool ok = false;
+    const qint64 size = m_line.split(';').first().trimmed().toLongLong(&ok, 16);
+    m_line.clear();
+    if (!ok || size < 0 || size > kMaxAnswerSize)
+        return Stage::Malformed;
+    m_remaining = size;
+    return size == 0 ? Stage::Complete : Stage::ChunkData;
+}
+
+AnswerParse HttpAnswerReader::read(QByteArrayView bytes, bool connectionClosed)
+{
+    qsizetype at = 0;
+    while (at < bytes.size() && m_stage != Stage::Complete && m_stage != Stage::Malformed) {
+        switch (m_stage) {
+        case Stage::Head:
+            if (takeLine(bytes, at, "\r\n\r\n"))
+                m_stage = stageAfterHead();
+            break;
+        case Stage::ChunkSize:
+            if (takeLine(bytes, at, "\r\n"))
+                m_stage = stageAfterChunkSize();
+            break;
+        case Stage::ChunkData:
+        case Stage::ChunkEnd:
+        case Stage::Sized: {
+            const qsizetype taken = qsizetype(qMin(qint64(bytes.size() - at), m_remaining));
+            if (m_stage != Stage::ChunkEnd)
+                m_answer.body.append(bytes.sliced(at, taken));
+            at += taken;
+            m_remaining -= taken;
+            if (m_remaining > 0)
+                break;
+            if (m_stage == Stage::ChunkData) {
+                // The line break that closes every chunk.
+                m_stage = Stage::ChunkEnd;
+                m_remaining = 2;
+            } else {
+                m_stage = m_stage == Stage::ChunkEnd ? Stage::ChunkSize : Stage::Complete;
             }
+            break;
         }
-        const qsizetype bodyStart = headerEnd + 4;
-        if (status < 200) {
-            // An interim answer: the real one follows.
-            start = bodyStart;
-            continue;
+        case Stage::UntilClosed:
+            m_answer.body.append(bytes.sliced(at));
+            at = bytes.size();
+            break;
+        case Stage::Complete:
+        case Stage::Malformed:
+            break;
         }
-        answer.status = status;
-        if (status == 204 || status == 304) {
-            answer.body.clear();
-            return AnswerParse::Complete;
-        }
-        if (chunked) {
-            const AnswerParse chunks = readChunks(received, bodyStart, answer.body);
-            return chunks == AnswerParse::NeedMore ? incomplete : chunks;
-        }
-        if (contentLength >= 0) {
-            if (received.size() - bodyStart < contentLength)
-                return incomplete;
-            answer.body = received.mid(bodyStart, contentLength);
-            return AnswerParse::Complete;
-        }
-        if (!connectionClosed)
-            return AnswerParse::NeedMore;
-        answer.body = received.mid(bodyStart);
+    }
+    if (m_stage == Stage::Complete)
+        return AnswerParse::Complete;
+    if (m_stage == Stage::Malformed)
+        return AnswerParse::Malformed;
+    if (!connectionClosed)
+        return AnswerParse::NeedMore;
+    if (m_stage == Stage::UntilClosed) {
+        m_stage = Stage::Complete;
         return AnswerParse::Complete;
     }
+    m_stage = Stage::Malformed;
+    return AnswerParse::Malformed;
 }
 
 SinglePost::SinglePost(const QNetworkRequest& request, QByteArray body)
@@ -177,19 +221,20 @@ void SinglePost::readAnswer(bool connectionClosed)
 {
     if (m_finished)
         return;
-    m_received += m_socket->readAll();
-    if (m_received.size() > kMaxAnswerSize) {
+    const QByteArray bytes = m_socket->readAll();
+    m_receivedSize += bytes.size();
+    if (m_receivedSize > kMaxAnswerSize) {
         fail(QStringLiteral("Réponse serveur trop volumineuse."));
         return;
     }
-    switch (parseHttpAnswer(m_received, connectionClosed, m_answer)) {
+    switch (m_reader.read(bytes, connectionClosed)) {
     case AnswerParse::Complete:
         finish();
         return;
     case AnswerParse::NeedMore:
         return;
     case AnswerParse::Malformed:
-        fail(m_received.isEmpty()
+        fail(m_receivedSize == 0
                  ? socketFailureText(QAbstractSocket::RemoteHostClosedError, m_request.url().host(), QString())
                  : QStringLiteral("Réponse serveur illisible (réponse HTTP invalide)."));
         return;

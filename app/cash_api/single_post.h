@@ -3,6 +3,7 @@
 #include "cash_api/http_exchange.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QString>
@@ -16,10 +17,37 @@ namespace ledravine {
 // Where the reading of an HTTP/1.1 answer stands.
 enum class AnswerParse { NeedMore, Complete, Malformed };
 
-// Reads the answer in `received` (interim 1xx answers skipped; body by
-// Content-Length, chunks, or up to the end of the connection when
-// `connectionClosed`). Fills `answer` when Complete.
-AnswerParse parseHttpAnswer(const QByteArray& received, bool connectionClosed, HttpReply& answer);
+// Reads one HTTP/1.1 answer as its bytes arrive (interim 1xx answers
+// skipped; body by Content-Length, chunks, or up to the end of the
+// connection). Each byte is looked at once, whatever the size of the pieces
+// it comes in: a server sending one byte at a time costs no more than one
+// sending the whole answer at once.
+class HttpAnswerReader final
+{
+public:
+    // Reads `bytes`, the next ones received; `connectionClosed` when none
+    // follow. Once Complete or Malformed, the result stays and further bytes
+    // are ignored.
+    AnswerParse read(QByteArrayView bytes, bool connectionClosed);
+    // The answer once read() returned Complete.
+    const HttpReply& answer() const { return m_answer; }
+
+private:
+    enum class Stage { Head, ChunkSize, ChunkData, ChunkEnd, Sized, UntilClosed, Complete, Malformed };
+
+    bool takeLine(QByteArrayView bytes, qsizetype& at, QByteArrayView terminator);
+    Stage stageAfterHead();
+    Stage stageAfterChunkSize();
+
+    Stage m_stage = Stage::Head;
+    // The head or chunk-size line read so far, and how many bytes of its
+    // terminator the last bytes matched.
+    QByteArray m_line;
+    qsizetype m_matched = 0;
+    // Body bytes still expected in the current chunk or before the end.
+    qint64 m_remaining = 0;
+    HttpReply m_answer;
+};
 
 // One POST on a connection of its own, closed after the answer. Unlike
 // QNetworkAccessManager, which sends a request again when the server closes
@@ -42,7 +70,7 @@ public:
     bool isFinished() const { return m_finished; }
     // Empty when an answer was read; otherwise the French message.
     const QString& failure() const { return m_failure; }
-    const HttpReply& answer() const { return m_answer; }
+    const HttpReply& answer() const { return m_reader.answer(); }
 
 Q_SIGNALS:
     void finished();
@@ -56,8 +84,8 @@ private:
     QNetworkRequest m_request;
     QByteArray m_body;
     std::unique_ptr<QSslSocket> m_socket;
-    QByteArray m_received;
-    HttpReply m_answer;
+    HttpAnswerReader m_reader;
+    qsizetype m_receivedSize = 0;
     QString m_failure;
     bool m_finished = false;
 };

@@ -1,5 +1,7 @@
 #include "lan_discovery/lan_discovery.h"
 
+#include "bounded_json/bounded_json.h"
+
 #include <QCoroNetworkReply>
 #include <QCoroTimer>
 #include <QHash>
@@ -125,7 +127,7 @@ std::optional<LanBridge> bridgeFromHealth(const QString& baseUrl, const QByteArr
     const std::optional<QString> text = decodeHealthBody(contentType, body);
     if (!text)
         return std::nullopt;
-    const nlohmann::json answer = nlohmann::json::parse(text->toStdString(), nullptr, false);
+    const nlohmann::json answer = parseBoundedJson<nlohmann::json>(text->toStdString());
     if (!answer.is_object())
         return std::nullopt;
     const auto service = answer.find("service");

@@ -2,6 +2,8 @@
 
 #include "cash_api/cash_error.h"
 
+#include "platform/loaded_library.h"
+
 #include <cups/cups.h>
 
 #include <algorithm>
@@ -17,6 +19,57 @@ constexpr int kProbeTimeoutMs = 3000;
 // The document goes to the server in slices of this size, straight from memory.
 constexpr qsizetype kChunkSize = 64 * 1024;
 
+// libcups is opened for the first job, not with the program: with its TLS,
+// Kerberos and Avahi dependencies it would be the largest share of what the
+// dynamic loader does before the first window appears.
+struct CupsLibrary final : LoadedLibrary
+{
+    CupsLibrary()
+        : LoadedLibrary(QStringLiteral("cups"), 2)
+    {
+    }
+
+    LEDRAVINE_LOADED_FUNCTION(cupsFreeOptions);
+    LEDRAVINE_LOADED_FUNCTION(cupsAddOption);
+    LEDRAVINE_LOADED_FUNCTION(cupsLastErrorString);
+    LEDRAVINE_LOADED_FUNCTION(cupsLastError);
+    LEDRAVINE_LOADED_FUNCTION(cupsGetNamedDest);
+    LEDRAVINE_LOADED_FUNCTION(cupsFreeDests);
+    LEDRAVINE_LOADED_FUNCTION(cupsCancelJob2);
+    LEDRAVINE_LOADED_FUNCTION(httpConnect2);
+    LEDRAVINE_LOADED_FUNCTION(cupsServer);
+    LEDRAVINE_LOADED_FUNCTION(ippPort);
+    LEDRAVINE_LOADED_FUNCTION(cupsEncryption);
+    LEDRAVINE_LOADED_FUNCTION(cupsDoRequest);
+    LEDRAVINE_LOADED_FUNCTION(ippNewRequest);
+    LEDRAVINE_LOADED_FUNCTION(ippDelete);
+    LEDRAVINE_LOADED_FUNCTION(httpClose);
+    LEDRAVINE_LOADED_FUNCTION(cupsCreateJob);
+    LEDRAVINE_LOADED_FUNCTION(cupsStartDocument);
+    LEDRAVINE_LOADED_FUNCTION(cupsWriteRequestData);
+    LEDRAVINE_LOADED_FUNCTION(cupsFinishDocument);
+};
+
+const CupsLibrary& cupsLibrary()
+{
+    static const CupsLibrary library;
+    return library;
+}
+
+[[noreturn]] void fail(const QString& reason)
+{
+    throw CashError(QStringLiteral("Impression impossible : %1").arg(reason));
+}
+
+// Every use below goes through here once the library is known to be there.
+const CupsLibrary& cups()
+{
+    const CupsLibrary& library = cupsLibrary();
+    if (!library.usable())
+        fail(QStringLiteral("le système d’impression CUPS (libcups) n’est pas installé sur ce poste."));
+    return library;
+}
+
 // The option array libcups builds; freed whatever way the submission ends.
 class JobOptions
 {
@@ -24,11 +77,11 @@ public:
     JobOptions() = default;
     JobOptions(const JobOptions&) = delete;
     JobOptions& operator=(const JobOptions&) = delete;
-    ~JobOptions() { cupsFreeOptions(m_count, m_options); }
+    ~JobOptions() { cups().cupsFreeOptions(m_count, m_options); }
 
     void add(const char* name, const QByteArray& value)
     {
-        m_count = cupsAddOption(name, value.constData(), m_count, &m_options);
+        m_count = cups().cupsAddOption(name, value.constData(), m_count, &m_options);
     }
     int count() const { return m_count; }
     cups_option_t* options() const { return m_options; }
@@ -37,11 +90,6 @@ private:
     int m_count = 0;
     cups_option_t* m_options = nullptr;
 };
-
-[[noreturn]] void fail(const QString& reason)
-{
-    throw CashError(QStringLiteral("Impression impossible : %1").arg(reason));
-}
 
 // What libcups last reported; read before any further request replaces it.
 struct Refusal
@@ -52,11 +100,11 @@ struct Refusal
 
 Refusal lastRefusal()
 {
-    QString text = QString::fromUtf8(cupsLastErrorString());
+    QString text = QString::fromUtf8(cups().cupsLastErrorString());
     // It goes in brackets before our own full stop.
     if (text.endsWith(QLatin1Char('.')))
         text.chop(1);
-    return {cupsLastError(), text};
+    return {cups().cupsLastError(), text};
 }
 
 // The server's own text is English; it stays in brackets as the detail of a
@@ -80,8 +128,8 @@ QString explain(const Refusal& refusal, const QString& printer)
 
 bool queueExists(const QByteArray& printer)
 {
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.constData(), nullptr);
-    cupsFreeDests(dest ? 1 : 0, dest);
+    cups_dest_t* dest = cups().cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.constData(), nullptr);
+    cups().cupsFreeDests(dest ? 1 : 0, dest);
     return dest != nullptr;
 }
 
@@ -105,7 +153,7 @@ Refusal creationRefusal(const QByteArray& printer)
 // server for the rest of its document.
 [[noreturn]] void cancelAndFail(const QByteArray& printer, int jobId, const QString& reason)
 {
-    cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.constData(), jobId, 0);
+    cups().cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.constData(), jobId, 0);
     fail(reason);
 }
 
@@ -113,16 +161,19 @@ Refusal creationRefusal(const QByteArray& printer)
 
 bool cupsAvailable()
 {
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                kProbeTimeoutMs, nullptr);
+    if (!cupsLibrary().usable())
+        return false;
+    const CupsLibrary& lib = cups();
+    http_t* http = lib.httpConnect2(lib.cupsServer(), lib.ippPort(), nullptr, AF_UNSPEC, lib.cupsEncryption(), 1,
+                                    kProbeTimeoutMs, nullptr);
     if (!http)
         return false;
     // Any IPP answer counts, "no default printer" included: something that
     // merely accepts connections is not a print server.
-    ipp_t* response = cupsDoRequest(http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+    ipp_t* response = lib.cupsDoRequest(http, lib.ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
     const bool answered = response != nullptr;
-    ippDelete(response);
-    httpClose(http);
+    lib.ippDelete(response);
+    lib.httpClose(http);
     return answered;
 }
 
@@ -145,13 +196,13 @@ int submitPdf(const QByteArray& pdf, const PrintJob& job)
         options.add("page-ranges", pageRanges.toUtf8());
 
     // The default connection follows CUPS_SERVER and the user's client.conf.
-    const int jobId = cupsCreateJob(CUPS_HTTP_DEFAULT, printer.constData(), title.constData(), options.count(),
-                                    options.options());
+    const int jobId = cups().cupsCreateJob(CUPS_HTTP_DEFAULT, printer.constData(), title.constData(),
+                                           options.count(), options.options());
     if (jobId <= 0)
         fail(explain(creationRefusal(printer), job.printer));
 
     // `last` = 1: this one document is the whole job.
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, printer.constData(), jobId, title.constData(), CUPS_FORMAT_PDF, 1)
+    if (cups().cupsStartDocument(CUPS_HTTP_DEFAULT, printer.constData(), jobId, title.constData(), CUPS_FORMAT_PDF, 1)
         != HTTP_STATUS_CONTINUE) {
         const QString reason = explain(lastRefusal(), job.printer);
         cancelAndFail(printer, jobId, reason);
@@ -159,16 +210,16 @@ int submitPdf(const QByteArray& pdf, const PrintJob& job)
 
     for (qsizetype offset = 0; offset < pdf.size(); offset += kChunkSize) {
         const qsizetype length = std::min(kChunkSize, pdf.size() - offset);
-        if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.constData() + offset, static_cast<size_t>(length))
+        if (cups().cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.constData() + offset, static_cast<size_t>(length))
             != HTTP_STATUS_CONTINUE) {
             // Reading the response ends the request cleanly and tells why.
-            cupsFinishDocument(CUPS_HTTP_DEFAULT, printer.constData());
+            cups().cupsFinishDocument(CUPS_HTTP_DEFAULT, printer.constData());
             const QString reason = explain(lastRefusal(), job.printer);
             cancelAndFail(printer, jobId, reason);
         }
     }
 
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, printer.constData()) > IPP_STATUS_OK_CONFLICTING) {
+    if (cups().cupsFinishDocument(CUPS_HTTP_DEFAULT, printer.constData()) > IPP_STATUS_OK_CONFLICTING) {
         const QString reason = explain(lastRefusal(), job.printer);
         cancelAndFail(printer, jobId, reason);
     }

@@ -1,6 +1,7 @@
 #include "print/workbook.h"
 
 #include "cash_api/cash_error.h"
+#include "platform/loaded_library.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,9 +48,33 @@ QList<CellRow> workbookRows(const WorkbookContent& content)
 
 namespace {
 
+// Opened for the first workbook rather than with the program.
+struct XlsxWriterLibrary final : LoadedLibrary
+{
+    XlsxWriterLibrary()
+        : LoadedLibrary(QStringLiteral("xlsxwriter"), 4)
+    {
+    }
+
+    LEDRAVINE_LOADED_FUNCTION(lxw_strerror);
+    LEDRAVINE_LOADED_FUNCTION(workbook_new_opt);
+    LEDRAVINE_LOADED_FUNCTION(workbook_add_worksheet);
+    LEDRAVINE_LOADED_FUNCTION(workbook_close);
+    LEDRAVINE_LOADED_FUNCTION(worksheet_write_string);
+    LEDRAVINE_LOADED_FUNCTION(worksheet_write_number);
+};
+
+const XlsxWriterLibrary& xlsxWriter()
+{
+    static const XlsxWriterLibrary library;
+    if (!library.usable())
+        throw CashError(QStringLiteral("Export Excel impossible : la bibliothèque libxlsxwriter n’est pas installée sur ce poste."));
+    return library;
+}
+
 [[noreturn]] void failWith(lxw_error error)
 {
-    throw CashError(QStringLiteral("Export Excel impossible : ") + QString::fromUtf8(lxw_strerror(error)));
+    throw CashError(QStringLiteral("Export Excel impossible : ") + QString::fromUtf8(xlsxWriter().lxw_strerror(error)));
 }
 
 void check(lxw_error error)
@@ -62,6 +87,7 @@ void check(lxw_error error)
 
 QByteArray buildExcel(const WorkbookContent& content)
 {
+    const XlsxWriterLibrary& lib = xlsxWriter();
     const QList<CellRow> rows = workbookRows(content);
     // The writer only writes files: the workbook goes through a private
     // temporary folder and is read back whole.
@@ -73,12 +99,12 @@ QByteArray buildExcel(const WorkbookContent& content)
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = const_cast<char*>(scratch.constData());
-    lxw_workbook* workbook = workbook_new_opt(path.constData(), &options);
+    lxw_workbook* workbook = lib.workbook_new_opt(path.constData(), &options);
     if (!workbook)
         throw CashError(QStringLiteral("Export Excel impossible : le classeur n’a pas pu être créé."));
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Rapport");
+    lxw_worksheet* sheet = lib.workbook_add_worksheet(workbook, "Rapport");
     if (!sheet) {
-        workbook_close(workbook);
+        lib.workbook_close(workbook);
         throw CashError(QStringLiteral("Export Excel impossible : la feuille n’a pas pu être créée."));
     }
     lxw_error failure = LXW_NO_ERROR;
@@ -92,19 +118,19 @@ QByteArray buildExcel(const WorkbookContent& content)
             case Cell::Kind::empty:
                 break;
             case Cell::Kind::text:
-                failure = worksheet_write_string(sheet, at, col, cell.text.toUtf8().constData(), nullptr);
+                failure = lib.worksheet_write_string(sheet, at, col, cell.text.toUtf8().constData(), nullptr);
                 break;
             case Cell::Kind::integer:
-                failure = worksheet_write_number(sheet, at, col, double(cell.integer), nullptr);
+                failure = lib.worksheet_write_number(sheet, at, col, double(cell.integer), nullptr);
                 break;
             case Cell::Kind::number:
-                failure = worksheet_write_number(sheet, at, col, cell.number, nullptr);
+                failure = lib.worksheet_write_number(sheet, at, col, cell.number, nullptr);
                 break;
             }
         }
     }
     // Closing writes the file and frees the workbook, whatever happened.
-    const lxw_error closed = workbook_close(workbook);
+    const lxw_error closed = lib.workbook_close(workbook);
     check(failure);
     check(closed);
     QFile written(QString::fromLocal8Bit(path));

@@ -130,7 +130,17 @@ private Q_SLOTS:
         QTest::newRow("loopback") << "http://127.0.0.1:8120" << true;
         QTest::newRow("other loopback address") << "http://127.0.0.2:8120" << false;
         QTest::newRow("10/8") << "http://10.1.2.3:8120" << true;
-        QTest::newRow("10 with names") << "http://10.anything.x.y" << true;
+        QTest::newRow("name starting like 10/8") << "http://10.anything.x.y" << false;
+        QTest::newRow("name ending in a private address") << "http://10.1.1.1.evil.example.com" << false;
+        QTest::newRow("name with a private first label") << "http://10.evil.example.com" << false;
+        QTest::newRow("octal first part, really 8.1.1.1") << "http://010.1.1.1" << false;
+        QTest::newRow("octal first part, really 122.22.1.1") << "http://0172.22.1.1" << false;
+        QTest::newRow("leading zero elsewhere") << "http://10.01.1.1" << false;
+        QTest::newRow("hexadecimal part") << "http://0xa.1.1.1" << false;
+        QTest::newRow("part above 255") << "http://10.1.1.256" << false;
+        QTest::newRow("signed part") << "http://10.+1.1.1" << false;
+        QTest::newRow("user part hiding the host") << "http://10.0.0.1@8.8.8.8" << false;
+        QTest::newRow("zero parts") << "http://10.0.0.0:8120" << true;
         QTest::newRow("192.168") << "http://192.168.1.10" << true;
         QTest::newRow("192.169") << "http://192.169.1.10" << false;
         QTest::newRow("172.31") << "http://172.31.0.5" << true;

@@ -17,6 +17,16 @@ namespace http = testsupport;
 
 Q_DECLARE_METATYPE(ledravine::Json)
 
+namespace {
+
+// `inner` inside `levels` times `open` ... `close`.
+QByteArray nested(const QByteArray& open, const QByteArray& inner, const QByteArray& close, int levels)
+{
+    return open.repeated(levels) + inner + close.repeated(levels);
+}
+
+}  // namespace
+
 // How a server's reply reaches the screens: decoded objects, or the message
 // that clean() makes of the failure.
 class TestReplies final : public QObject
@@ -59,6 +69,20 @@ private Q_SLOTS:
         QTest::newRow("invalid UTF-8") << http::HttpReply::json(200, "{\"a\":\"\xC3\x28\"}") << Json()
                                        << "Réponse serveur illisible (200).";
         QTest::newRow("truncated JSON") << http::HttpReply::json(200, R"({"a":)") << Json() << "Réponse serveur illisible (200).";
+        // A reply from any server must never end the program, however deep
+        // it nests: past 200 levels it is unreadable.
+        QTest::newRow("list nested 50 000 levels deep") << http::HttpReply::json(200, nested("[", "", "]", 50000))
+                                                       << Json() << "Réponse serveur illisible (200).";
+        QTest::newRow("object nested 50 000 levels deep")
+            << http::HttpReply::json(200, nested(R"({"a":)", "1", "}", 50000)) << Json()
+            << "Réponse serveur illisible (200).";
+        QTest::newRow("detail nested 50 000 levels deep")
+            << http::HttpReply::json(422, nested("[", "", "]", 50000).prepend(R"({"detail":)").append("}")) << Json()
+            << "Réponse serveur illisible (422).";
+        QTest::newRow("200 levels read") << http::HttpReply::json(200, nested(R"({"a":)", "{}", "}", 199))
+                                         << Json::parse(nested(R"({"a":)", "{}", "}", 199).toStdString()) << "";
+        QTest::newRow("201 levels unreadable") << http::HttpReply::json(200, nested(R"({"a":)", "{}", "}", 200))
+                                               << Json() << "Réponse serveur illisible (200).";
         QTest::newRow("detail text") << http::HttpReply::json(409, R"({"detail":"Révision périmée."})") << Json()
                                      << "Révision périmée.";
         QTest::newRow("detail list printed") << http::HttpReply::json(422, R"({"detail":[{"loc":["body","amount"],"msg":"requis"}]})")

@@ -438,6 +438,17 @@ void TestLanDiscovery::confirmAnswer_data()
     QTest::newRow("invalid UTF-8 under application/json")
         << HttpReply::json(200, "{\"service\":\"QUENTARIUM\",\"company\":\"\xff\"}") << false << QString() << QString()
         << false;
+    // A machine of the shop's network must never end the program, however
+    // deep its answer nests: past 200 levels it is no bridge.
+    const QByteArray deepList = QByteArray("[").repeated(50000) + QByteArray("]").repeated(50000);
+    QTest::newRow("list nested 50 000 levels deep") << health(deepList) << false << QString() << QString() << false;
+    QTest::newRow("company nested 50 000 levels deep")
+        << health(R"({"service":"QUENTARIUM","company":)" + deepList + "}") << false << QString() << QString() << false;
+    const QByteArray lists199 = QByteArray("[").repeated(199) + QByteArray("]").repeated(199);
+    QTest::newRow("200 levels read") << health(R"({"service":"QUENTARIUM","company":)" + lists199 + "}") << true
+                                     << QString::fromLatin1(lists199) << QString() << false;
+    QTest::newRow("201 levels refused") << health(R"({"service":"QUENTARIUM","company":[)" + lists199 + "]}") << false
+                                        << QString() << QString() << false;
     QTest::newRow("unknown charset")
         << HttpReply::json(200, R"({"service":"QUENTARIUM"})", "application/json; charset=x-unknown") << false
         << QString() << QString() << false;

@@ -12,9 +12,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,7 +35,6 @@ class TestMovementSandbox final : public QObject
     QTemporaryDir m_folder;
     std::unique_ptr<SandboxProcess> m_sandbox;
     std::unique_ptr<CashApi> m_api;
-    QNetworkAccessManager m_network;
 
     // The movements of today whose label is `label`.
     JsonList recordedWithLabel(const QString& label)
@@ -57,13 +53,7 @@ class TestMovementSandbox final : public QObject
 
     bool armHook(const Json& hook)
     {
-        QNetworkRequest request(m_sandbox->baseUrl().resolved(QUrl(QStringLiteral("/__test/hooks"))));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        std::unique_ptr<QNetworkReply> reply(m_network.post(request, QByteArray::fromStdString(hook.dump())));
-        QEventLoop loop;
-        connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        return reply->error() == QNetworkReply::NoError;
+        return m_sandbox->armHook(QByteArray::fromStdString(hook.dump()));
     }
 
 private Q_SLOTS:

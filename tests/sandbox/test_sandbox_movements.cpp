@@ -11,6 +11,7 @@
 #include <functional>
 #include <future>
 #include <latch>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -91,6 +92,7 @@ private Q_SLOTS:
     void correctionRules_data();
     void correctionRules();
     void correctionHistory();
+    void revisionPastSignedIntegers();
     void reallocation_data();
     void reallocation();
     void refusedByState_data();
@@ -491,6 +493,29 @@ void TestSandboxMovements::correctionRules_data()
     QTest::newRow("reason of four letters") << "caisse1"
                                             << "versement" << 0 << "abcd"
                                             << "20" << 200 << "";
+}
+
+// 2^64 - 1 is an integer in JSON, but not one the server can hold: it must be
+// refused as such, not read as -1.
+void TestSandboxMovements::revisionPastSignedIntegers()
+{
+    Json body = movement("versement", "10");
+    body["client_code"] = "COMPTOIR";
+    const Json recorded = record(*m_cashier, body);
+    QVERIFY(recorded.is_object());
+    const auto reply =
+        m_editor->post("/api/v1/caisse/mouvements/" + std::to_string(recorded["id"].get<std::int64_t>()) + "/modifier",
+                       Json{{"revision", std::numeric_limits<std::uint64_t>::max()},
+                            {"mode", "partiel"},
+                            {"amount", "20"},
+                            {"method", "carte"},
+                            {"operation_day", day()},
+                            {"label", "Corrigé"},
+                            {"note", ""},
+                            {"external_ref", ""},
+                            {"reason", "Erreur de frappe"}});
+    QCOMPARE(reply.status, 422);
+    QCOMPARE(QString::fromStdString(reply.detail()), QStringLiteral("Le champ « revision » doit être un nombre entier."));
 }
 
 void TestSandboxMovements::correctionRules()

@@ -54,7 +54,7 @@ bool SandboxProcess::start(int timeoutMs)
     QStringList arguments{QStringLiteral("--host"),
                           QStringLiteral("127.0.0.1"),
                           QStringLiteral("--port"),
-                          QStringLiteral("0"),
+                          QString::number(m_boundPort),
                           QStringLiteral("--udp-port"),
                           QString::number(m_options.udpPort),
                           QStringLiteral("--db"),
@@ -92,6 +92,7 @@ bool SandboxProcess::start(int timeoutMs)
             const auto match = listening.match(line);
             if (match.hasMatch()) {
                 m_port = static_cast<quint16>(match.captured(1).toUInt());
+                m_boundPort = m_port;
                 return true;
             }
         }
@@ -121,20 +122,41 @@ bool SandboxProcess::restart(int timeoutMs)
     return start(timeoutMs);
 }
 
-QString SandboxProcess::login(const QString& username, const QString& password) const
+namespace {
+
+// POSTs the JSON body to the server and waits for the whole reply.
+QByteArray postAndWait(const QUrl& address, const QByteArray& body, bool* succeeded = nullptr)
 {
     QNetworkAccessManager network;
-    QNetworkRequest request(baseUrl().resolved(QUrl(QStringLiteral("/api/v1/auth/login"))));
+    QNetworkRequest request(address);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
     request.setTransferTimeout(30000);
-    const QJsonObject body{{QStringLiteral("username"), username}, {QStringLiteral("password"), password}};
-    QNetworkReply* reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QNetworkReply* reply = network.post(request, body);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
-    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    if (succeeded)
+        *succeeded = reply->error() == QNetworkReply::NoError;
+    const QByteArray answer = reply->readAll();
     reply->deleteLater();
-    return answer.value(QStringLiteral("token")).toString();
+    return answer;
+}
+
+}  // namespace
+
+QString SandboxProcess::login(const QString& username, const QString& password) const
+{
+    const QJsonObject body{{QStringLiteral("username"), username}, {QStringLiteral("password"), password}};
+    const QByteArray answer = postAndWait(baseUrl().resolved(QUrl(QStringLiteral("/api/v1/auth/login"))),
+                                          QJsonDocument(body).toJson(QJsonDocument::Compact));
+    return QJsonDocument::fromJson(answer).object().value(QStringLiteral("token")).toString();
+}
+
+bool SandboxProcess::armHook(const QByteArray& hook) const
+{
+    bool armed = false;
+    postAndWait(baseUrl().resolved(QUrl(QStringLiteral("/__test/hooks"))), hook, &armed);
+    return armed;
 }
 
 }  // namespace ledravine

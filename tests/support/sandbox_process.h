@@ -35,12 +35,14 @@ public:
     Q_DISABLE_COPY_MOVE(SandboxProcess)
 
     // Starts the server and waits until it announces its address. False, with
-    // errorString(), when it exits or stays silent for `timeoutMs`.
+    // errorString(), when it exits or stays silent for `timeoutMs`. After a
+    // first start the server listens on the same port again, so that a client
+    // keeps the address it logged in with.
     bool start(int timeoutMs = 60000);
     // Ends the process at once with SIGKILL, as a crash would.
     void kill();
-    // kill(), then start() again on the same database (the seed is not applied
-    // twice: the database is no longer empty).
+    // kill(), then start() again on the same database and port (the seed is
+    // not applied twice: the database is no longer empty).
     bool restart(int timeoutMs = 60000);
 
     // "http://127.0.0.1:<port>"; empty before a successful start().
@@ -52,6 +54,10 @@ public:
     // POST /api/v1/auth/login; the bearer token, or "" when the login fails.
     QString login(const QString& username, const QString& password = demoPassword()) const;
 
+    // POST /__test/hooks with this JSON hook (the server must run with
+    // `testHooks`); true once the server has armed it.
+    bool armHook(const QByteArray& hook) const;
+
     // Password of the seeded accounts.
     static QString demoPassword() { return QStringLiteral("demo1234"); }
     // Where the build put ledravine-sandbox.
@@ -62,6 +68,8 @@ private:
     QTemporaryDir m_folder;
     std::unique_ptr<QProcess> m_process;
     quint16 m_port = 0;
+    // The port of the first start; 0 (any free port) before it.
+    quint16 m_boundPort = 0;
     QString m_error;
 };
 
