@@ -22,6 +22,25 @@ namespace {
     "SELECT RAISE(ABORT, 'integer overflow') FROM day_cash WHERE day = " day " AND typeof(net_cents " change           \
     ") <> 'integer';"
 
+// What one invoice row brings to its day in invoice_days: paid, unpaid, and the
+// unpaid remaining cents in their two parts.
+#define INVOICE_PAID(row) "(" row ".status = 'soldee')"
+#define INVOICE_UNPAID(row) "(" row ".status = 'non_soldee')"
+#define INVOICE_HIGH(row) "CASE WHEN " row ".status = 'non_soldee' THEN " row ".remaining_cents / 4294967296 ELSE 0 END"
+#define INVOICE_LOW(row) "CASE WHEN " row ".status = 'non_soldee' THEN " row ".remaining_cents % 4294967296 ELSE 0 END"
+
+#define ADD_INVOICE(row)                                                                                               \
+    "INSERT INTO invoice_days(day, paid, unpaid, unpaid_high, unpaid_low) SELECT " row ".date_doc, " INVOICE_PAID(     \
+        row) ", " INVOICE_UNPAID(row) ", " INVOICE_HIGH(row) ", " INVOICE_LOW(row) " WHERE " row                       \
+        ".type_doc IN (6, 7) ON CONFLICT(day) DO UPDATE SET paid = paid + excluded.paid, "                             \
+        "unpaid = unpaid + excluded.unpaid, unpaid_high = unpaid_high + excluded.unpaid_high, "                        \
+        "unpaid_low = unpaid_low + excluded.unpaid_low;"
+
+#define REMOVE_INVOICE(row)                                                                                            \
+    "UPDATE invoice_days SET paid = paid - " INVOICE_PAID(row) ", unpaid = unpaid - " INVOICE_UNPAID(                  \
+        row) ", unpaid_high = unpaid_high - (" INVOICE_HIGH(row) "), unpaid_low = unpaid_low - (" INVOICE_LOW(row) ") " \
+             "WHERE day = " row ".date_doc AND " row ".type_doc IN (6, 7);"
+
 constexpr const char* schema = R"sql(
 CREATE TABLE IF NOT EXISTS settings (
     key TEXT PRIMARY KEY,
@@ -99,6 +118,32 @@ END;
 CREATE TRIGGER IF NOT EXISTS documents_deleted AFTER DELETE ON documents BEGIN
     INSERT INTO documents_search(documents_search, rowid, piece, client_code, client_name, reference)
         VALUES ('delete', OLD.rowid, OLD.piece, OLD.client_code, OLD.client_name, OLD.reference);
+END;
+
+-- Per-day invoice figures kept by triggers, so that the day's summary need not
+-- read every invoice ever issued. The remaining cents are kept in two parts,
+-- whole multiples of 2^32 and the rest, whose sums always fit: the total is put
+-- together and checked by the reader, so that no document write is refused for
+-- a total that only a summary would show.
+CREATE TABLE IF NOT EXISTS invoice_days (
+    day TEXT PRIMARY KEY,
+    paid INTEGER NOT NULL,
+    unpaid INTEGER NOT NULL,
+    unpaid_high INTEGER NOT NULL,
+    unpaid_low INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TRIGGER IF NOT EXISTS invoices_inserted AFTER INSERT ON documents WHEN NEW.type_doc IN (6, 7) BEGIN
+    )sql" ADD_INVOICE("NEW") R"sql(
+END;
+CREATE TRIGGER IF NOT EXISTS invoices_updated AFTER UPDATE OF type_doc, date_doc, status, remaining_cents ON documents
+WHEN (OLD.type_doc IN (6, 7) OR NEW.type_doc IN (6, 7))
+    AND (OLD.type_doc IS NOT NEW.type_doc OR OLD.date_doc IS NOT NEW.date_doc OR OLD.status IS NOT NEW.status
+         OR OLD.remaining_cents IS NOT NEW.remaining_cents) BEGIN
+    )sql" REMOVE_INVOICE("OLD") R"sql(
+    )sql" ADD_INVOICE("NEW") R"sql(
+END;
+CREATE TRIGGER IF NOT EXISTS invoices_deleted AFTER DELETE ON documents WHEN OLD.type_doc IN (6, 7) BEGIN
+    )sql" REMOVE_INVOICE("OLD") R"sql(
 END;
 
 CREATE TABLE IF NOT EXISTS document_links (
@@ -216,6 +261,19 @@ CREATE TABLE IF NOT EXISTS sync_requests (
 CREATE INDEX IF NOT EXISTS sync_requests_by_ready ON sync_requests(ready_at_ms);
 )sql";
 
+// invoice_days from the documents as they stand, for a database made before it.
+constexpr const char* rebuildInvoiceDays =
+    "DELETE FROM invoice_days;"
+    "INSERT INTO invoice_days(day, paid, unpaid, unpaid_high, unpaid_low) SELECT date_doc, "
+    "SUM(" INVOICE_PAID("documents") "), SUM(" INVOICE_UNPAID("documents") "), SUM(" INVOICE_HIGH(
+        "documents") "), SUM(" INVOICE_LOW("documents") ") FROM documents WHERE type_doc IN (6, 7) GROUP BY date_doc;";
+
+#undef REMOVE_INVOICE
+#undef ADD_INVOICE
+#undef INVOICE_LOW
+#undef INVOICE_HIGH
+#undef INVOICE_UNPAID
+#undef INVOICE_PAID
 #undef REFUSE_OVERFLOW
 #undef CASH_EFFECT
 
@@ -223,7 +281,7 @@ CREATE INDEX IF NOT EXISTS sync_requests_by_ready ON sync_requests(ready_at_ms);
 
 void ensureSchema(Database& db)
 {
-    constexpr std::int64_t version = 3;
+    constexpr std::int64_t version = 4;
     Transaction unit(db);
     db.exec(schema);
     const std::int64_t found = db.scalar(0, "PRAGMA user_version");
@@ -244,6 +302,9 @@ void ensureSchema(Database& db)
         db.exec("ALTER TABLE tokens ADD COLUMN last_used_ms INTEGER NOT NULL DEFAULT 0;"
                 "UPDATE tokens SET last_used_ms = CAST(strftime('%s', 'now') AS INTEGER) * 1000;");
     }
+    // Its invoices have no per-day figures yet.
+    if (found < 4)
+        db.exec(rebuildInvoiceDays);
     if (found < version)
         db.exec("PRAGMA user_version = " + std::to_string(version));
     unit.commit();

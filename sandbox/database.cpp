@@ -116,6 +116,13 @@ Database::Database(const std::string& path, int readers)
         // FULL: every commit is on disk before the reply leaves, not only in the OS cache.
         exec("PRAGMA synchronous=FULL");
         exec("PRAGMA foreign_keys=ON");
+        sqlite3_commit_hook(
+            m_db,
+            [](void* committed) {
+                static_cast<std::atomic<bool>*>(committed)->store(true, std::memory_order_relaxed);
+                return 0;
+            },
+            &m_committed);
     } catch (...) {
         sqlite3_close(m_db);
         throw;
@@ -179,6 +186,8 @@ Database::Unit Database::readLock()
 void Database::release(sqlite3* connection, bool writing)
 {
     if (writing) {
+        if (m_committed.exchange(false, std::memory_order_relaxed))
+            m_generation.fetch_add(1, std::memory_order_release);
         m_mutex.unlock();
         return;
     }

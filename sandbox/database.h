@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -132,6 +133,14 @@ public:
     // when every reading connection is in use.
     [[nodiscard]] Unit readLock();
 
+    // Counts the lock() units that committed a change, each counted once it
+    // has ended, so that a reader which takes the count before its first
+    // statement sees at least every change the count stands for. An answer
+    // built from the data holds for as long as the count has not moved.
+    // Writes outside any unit (the schema, the seeds) come before any request
+    // and are counted with the next unit.
+    std::uint64_t generation() const { return m_generation.load(std::memory_order_acquire); }
+
 private:
     sqlite3* connection() const;
     sqlite3* open(int flags) const;
@@ -140,6 +149,10 @@ private:
     std::string m_path;
     sqlite3* m_db = nullptr;
     std::mutex m_mutex;
+    // Set by SQLite as the writing connection commits, before the commit is
+    // visible to readers: the count moves only when the unit ends.
+    std::atomic<bool> m_committed = false;
+    std::atomic<std::uint64_t> m_generation = 0;
     std::size_t m_readerLimit;
     std::mutex m_readersMutex;
     std::condition_variable m_readerFreed;

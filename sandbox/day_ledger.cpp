@@ -18,6 +18,16 @@ Json lockedValue(const std::string& lockedUntil)
     return lockedUntil.empty() ? Json(nullptr) : Json(lockedUntil);
 }
 
+// high * 2^32 + low, as invoice_days keeps remaining cents; refused as any
+// other total beyond 64-bit cents.
+std::int64_t splitTotal(std::int64_t high, std::int64_t low)
+{
+    std::int64_t whole = 0;
+    if (__builtin_mul_overflow(high, std::int64_t{1} << 32, &whole))
+        refuseTotalOutOfRange();
+    return checkedSum(whole, low);
+}
+
 }  // namespace
 
 std::string DayLedger::lockedUntil()
@@ -115,17 +125,15 @@ std::string DayLedger::requiredDay(const Query& query)
 Json DayLedger::summary(const Query& query)
 {
     const std::string day = requiredDay(query);
-    auto invoices =
-        m_db.query("SELECT COALESCE(SUM(CASE WHEN status = 'non_soldee' THEN remaining_cents END), 0), "
-                   "COUNT(CASE WHEN status = 'soldee' THEN 1 END), COUNT(CASE WHEN status = 'non_soldee' THEN 1 END) "
-                   "FROM documents WHERE type_doc IN (6, 7) AND date_doc <= ?",
-                   day);
+    auto invoices = m_db.query("SELECT COALESCE(SUM(paid), 0), COALESCE(SUM(unpaid), 0), COALESCE(SUM(unpaid_high), 0), "
+                               "COALESCE(SUM(unpaid_low), 0) FROM invoice_days WHERE day <= ?",
+                               day);
     stepInRange(invoices);
     return Json{{"day", day},
                 {"balance_cents", endBalance(day)},
-                {"invoices_remaining_cents", invoices.integer(0)},
-                {"invoices_paid", invoices.integer(1)},
-                {"invoices_unpaid", invoices.integer(2)},
+                {"invoices_remaining_cents", splitTotal(invoices.integer(2), invoices.integer(3))},
+                {"invoices_paid", invoices.integer(0)},
+                {"invoices_unpaid", invoices.integer(1)},
                 {"closing", closingJson(day)},
                 {"locked_until", lockedValue(lockedUntil())}};
 }
@@ -140,8 +148,9 @@ Json DayLedger::dailyReport(const Query& query)
         movements.push_back(movementJson(rows, locked));
     const std::int64_t opening = openingBalance(day);
     const std::int64_t net = m_db.scalar(0, "SELECT net_cents FROM day_cash WHERE day = ?", day);
+    // Moved rather than copied: a busy day holds well over a thousand movements.
     return Json{{"day", day},
-                {"movements", movements},
+                {"movements", std::move(movements)},
                 {"opening_cents", opening},
                 {"balance_cents", checkedSum(opening, net)},
                 {"closing", closingJson(day)}};
@@ -153,7 +162,7 @@ Json DayLedger::closings()
     Json items = Json::array();
     while (rows.step())
         items.push_back(closingOf(rows));
-    return Json{{"items", items}, {"locked_until", lockedValue(lockedUntil())}};
+    return Json{{"items", std::move(items)}, {"locked_until", lockedValue(lockedUntil())}};
 }
 
 Json DayLedger::close(const Caller& caller, const Json& body)

@@ -13,33 +13,42 @@ const char* const movementSelect =
 
 Json movementJson(const Statement& row, const std::string& lockedUntil)
 {
-    const std::string day = row.text(2);
-    Json movement{{"id", row.integer(0)},
-                  {"kind", row.text(1)},
-                  {"operation_day", day},
-                  {"amount_cents", row.integer(3)},
-                  {"method", row.text(4)},
-                  {"mode", row.text(5)},
-                  {"label", row.text(6)},
-                  {"client_code", row.text(7)},
-                  {"doc_key", row.text(8)},
-                  {"category", row.text(9)},
-                  {"payee", row.text(10)},
-                  {"external_ref", row.text(11)},
-                  {"note", row.text(12)},
-                  {"voided", row.integer(13) != 0},
-                  {"void_reason", row.text(14)},
-                  {"reconciled", row.integer(15) != 0},
-                  {"closed", DayLedger::isLocked(day, lockedUntil)},
-                  {"revision", row.integer(16)},
-                  {"author", row.text(17)},
-                  {"created_at", row.text(18)}};
-    if (!row.isNull(19)) {
-        movement["document_type_doc"] = row.integer(20);
-        movement["document_net_cents"] = row.integer(21);
-        movement["document_remaining_cents"] = row.integer(22);
-        movement["document_amount_source"] = row.text(23);
-        movement["document_piece"] = row.text(24);
+    const bool linked = !row.isNull(19);
+    // Fields are added one by one into room made beforehand: the braced form
+    // builds a small array for every field first, and a day's report of a
+    // thousand movements spent most of its time allocating and freeing those.
+    Json movement(Json::value_t::object);
+    auto& fields = movement.get_ref<Json::object_t&>();
+    fields.reserve(linked ? 25 : 20);
+    const auto add = [&fields](const char* name, Json value) { fields.emplace(name, std::move(value)); };
+    std::string day = row.text(2);
+    const bool closed = DayLedger::isLocked(day, lockedUntil);
+    add("id", row.integer(0));
+    add("kind", row.text(1));
+    add("operation_day", std::move(day));
+    add("amount_cents", row.integer(3));
+    add("method", row.text(4));
+    add("mode", row.text(5));
+    add("label", row.text(6));
+    add("client_code", row.text(7));
+    add("doc_key", row.text(8));
+    add("category", row.text(9));
+    add("payee", row.text(10));
+    add("external_ref", row.text(11));
+    add("note", row.text(12));
+    add("voided", row.integer(13) != 0);
+    add("void_reason", row.text(14));
+    add("reconciled", row.integer(15) != 0);
+    add("closed", closed);
+    add("revision", row.integer(16));
+    add("author", row.text(17));
+    add("created_at", row.text(18));
+    if (linked) {
+        add("document_type_doc", row.integer(20));
+        add("document_net_cents", row.integer(21));
+        add("document_remaining_cents", row.integer(22));
+        add("document_amount_source", row.text(23));
+        add("document_piece", row.text(24));
     }
     return movement;
 }

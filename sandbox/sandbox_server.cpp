@@ -13,7 +13,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -27,6 +29,11 @@ constexpr const char* jsonType = "application/json; charset=utf-8";
 Json detailOf(const std::string& detail)
 {
     return Json{{"detail", detail}};
+}
+
+std::string replyText(const Json& body)
+{
+    return body.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::string defaultDetail(int status)
@@ -68,6 +75,62 @@ Query queryOf(const httplib::Request& request)
         query.emplace(name, value);
     return query;
 }
+
+// The query as the handlers read it, as one text; each name and value is
+// prefixed by its length, so that no two queries share a text.
+std::string queryKey(const Query& query)
+{
+    std::string key;
+    for (const auto& [name, value] : query) {
+        for (const std::string* part : {&name, &value})
+            key.append(std::to_string(part->size())).append(1, ':').append(*part);
+    }
+    return key;
+}
+
+// The last few answers of one route as sent, each for the query and the
+// database generation it was built at. Answers of an older generation are
+// never given again; they are dropped as soon as a newer one is kept.
+class KeptAnswers final {
+public:
+    std::shared_ptr<const std::string> find(const std::string& key, std::uint64_t generation)
+    {
+        const std::lock_guard guard(m_mutex);
+        for (const Entry& entry : m_entries) {
+            if (entry.generation == generation && entry.key == key)
+                return entry.text;
+        }
+        return nullptr;
+    }
+
+    void keep(const std::string& key, std::uint64_t generation, std::shared_ptr<const std::string> text)
+    {
+        const std::lock_guard guard(m_mutex);
+        // A reader that started before a write may finish after a newer answer
+        // was kept: its answer is already out of date.
+        if (!m_entries.empty() && m_entries.front().generation > generation)
+            return;
+        std::erase_if(m_entries,
+                      [&](const Entry& entry) { return entry.generation != generation || entry.key == key; });
+        m_entries.push_front(Entry{key, generation, std::move(text)});
+        if (m_entries.size() > capacity)
+            m_entries.pop_back();
+    }
+
+private:
+    // The home screens of a shop ask for a few days at most: today, and the
+    // days a cashier goes back to.
+    static constexpr std::size_t capacity = 8;
+
+    struct Entry {
+        std::string key;
+        std::uint64_t generation;
+        std::shared_ptr<const std::string> text;
+    };
+    std::mutex m_mutex;
+    // Newest first.
+    std::deque<Entry> m_entries;
+};
 
 std::int64_t idOf(const httplib::Request& request)
 {
@@ -444,7 +507,10 @@ void SandboxServer::serve(const httplib::Request& request, httplib::Response& re
         return;
     }
     response.status = reply.status;
-    response.set_content(reply.body.dump(-1, ' ', false, Json::error_handler_t::replace), jsonType);
+    if (reply.text)
+        response.set_content(*reply.text, jsonType);
+    else
+        response.set_content(replyText(reply.body), jsonType);
 }
 
 void SandboxServer::answerBrokenly(const TestHooks::Hook& hook, httplib::Response& response)
@@ -510,6 +576,28 @@ void SandboxServer::cashGet(const std::string& pattern, GetHandler handler)
     });
 }
 
+void SandboxServer::keptCashGet(const std::string& pattern, GetHandler handler)
+{
+    get(pattern, [this, handler = std::move(handler), kept = std::make_shared<KeptAnswers>()](
+                     const httplib::Request& request) {
+        const Caller who = caller(request);
+        const Query query = queryOf(request);
+        const std::string key = queryKey(query);
+        // Taken before the reading starts, so that the answer holds at least
+        // every write this generation counts.
+        const std::uint64_t generation = m_services.db.generation();
+        if (auto text = kept->find(key, generation))
+            return Reply{200, std::move(text)};
+        std::shared_ptr<const std::string> text;
+        {
+            auto lock = m_services.db.readLock();
+            text = std::make_shared<const std::string>(replyText(handler(who, request)));
+        }
+        kept->keep(key, generation, text);
+        return Reply{200, std::move(text)};
+    });
+}
+
 void SandboxServer::cashPost(const std::string& pattern, PostHandler handler)
 {
     post(pattern, [this, handler = std::move(handler)](const httplib::Request& request) {
@@ -548,7 +636,7 @@ void SandboxServer::routes()
     cashGet("/api/v1/caisse/meta", [&s](const Caller& who, const httplib::Request&) { return s.meta(who); });
     cashGet("/api/v1/caisse/summary",
             [&s](const Caller&, const httplib::Request& r) { return s.ledger.summary(queryOf(r)); });
-    cashGet("/api/v1/caisse/reports/daily",
+    keptCashGet("/api/v1/caisse/reports/daily",
             [&s](const Caller&, const httplib::Request& r) { return s.ledger.dailyReport(queryOf(r)); });
     cashGet("/api/v1/caisse/documents",
             [&s](const Caller&, const httplib::Request& r) { return s.documents.list(queryOf(r)); });

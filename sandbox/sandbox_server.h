@@ -45,9 +45,16 @@ public:
     static constexpr std::size_t maxBodyBytes = 256 * 1024;
 
 private:
+    // The body is `text` as sent when there is one (an answer kept from an
+    // earlier request), `body` otherwise.
     struct Reply {
+        Reply() = default;
+        Reply(int code, Json json) : status(code), body(std::move(json)) { }
+        Reply(int code, std::shared_ptr<const std::string> sent) : status(code), text(std::move(sent)) { }
+
         int status = 200;
         Json body;
+        std::shared_ptr<const std::string> text;
     };
     using Handler = std::function<Reply(const httplib::Request&)>;
     using GetHandler = std::function<Json(const Caller&, const httplib::Request&)>;
@@ -59,6 +66,10 @@ private:
     // A route that needs a session and runs under the database lock.
     void cashGet(const std::string& pattern, GetHandler handler);
     void cashPost(const std::string& pattern, PostHandler handler);
+    // A cashGet whose answers are kept as sent, per query, until the next
+    // committed write: for large answers, where writing the reply out costs
+    // far more than the query.
+    void keptCashGet(const std::string& pattern, GetHandler handler);
     void serve(const httplib::Request& request, httplib::Response& response, const Handler& handler);
     static void answerBrokenly(const TestHooks::Hook& hook, httplib::Response& response);
     Caller caller(const httplib::Request& request);

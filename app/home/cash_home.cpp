@@ -201,6 +201,7 @@ void CashHome::showMessage(const QString& text, std::chrono::milliseconds durati
 QMenu* CashHome::openAccountMenu()
 {
     auto* menu = new QMenu(this);
+    ui::styleMenu(*menu);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     CashHomeState& state = *m_state;
     for (const auto& entry : state.accountMenu()) {

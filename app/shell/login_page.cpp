@@ -103,6 +103,7 @@ LoginPage::LoginPage(CashApi& api, std::function<void()> onLoggedIn, QWidget* pa
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    ui::styleScrollBars(*scroll);
     scroll->setWidget(page);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

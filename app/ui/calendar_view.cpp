@@ -222,6 +222,7 @@ void CalendarView::updateHeader()
 void CalendarView::chooseYear()
 {
     QMenu menu(this);
+    styleMenu(menu);
     const QDate month = shownMonth();
     for (int year = m_last.year(); year >= m_first.year(); --year) {
         QAction* action = menu.addAction(QString::number(year));

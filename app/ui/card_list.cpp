@@ -1,6 +1,7 @@
 #include "ui/card_list.h"
 
 #include "ui/card_delegate.h"
+#include "ui/theme.h"
 
 #include <QAccessibleWidget>
 #include <QHash>
@@ -234,6 +235,7 @@ CardList::CardList(QWidget* parent)
     viewport()->setAttribute(Qt::WA_Hover);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    styleScrollBars(*this);
     viewport()->setCursor(Qt::PointingHandCursor);
     connect(this, &QListView::clicked, this, &CardList::cardActivated);
 }

@@ -105,6 +105,7 @@ Dialog::Dialog(const QString& title, QWidget* parent)
     // would squeeze the footer.
     m_scroll->setMinimumHeight(1);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    styleScrollBars(*m_scroll);
     column->addWidget(m_scroll, 1);
 
     m_footer->setContentsMargins(16, 8, 16, 16);

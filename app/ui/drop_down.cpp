@@ -28,7 +28,8 @@ DropDown::DropDown(const QString& label, QWidget* parent)
     : QComboBox(parent)
 {
     setItemDelegate(new QStyledItemDelegate(this));
-    setStyleSheet(QString::fromLatin1(kSheet));
+    // The sheet also reaches the list that drops down, and its scroll bar.
+    setStyleSheet(QString::fromLatin1(kSheet) + scrollBarRules());
     setFont(bodyFont(15));
     view()->setFont(bodyFont(15));
     setAttribute(Qt::WA_Hover);

@@ -47,6 +47,7 @@ TextField::TextField(const QString& label, int lines, QWidget* parent)
         m_notes->document()->setDocumentMargin(0);
         m_notes->viewport()->setAutoFillBackground(false);
         m_notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        styleScrollBars(*m_notes);
         connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
             updateFloating();
             Q_EMIT textChanged(m_notes->toPlainText());

@@ -1,9 +1,14 @@
 #include "ui/theme.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QMenu>
 #include <QPalette>
+#include <QScrollBar>
+#include <QToolTip>
 
 namespace ledravine::ui {
 
@@ -77,22 +82,13 @@ void applyTheme(QApplication& application)
     palette.setColor(QPalette::ToolTipText, Qt::white);
     palette.setColor(QPalette::Link, colors::primary);
     application.setPalette(palette);
+    // Tooltips keep a palette of their own: white on navy like the rest.
+    QToolTip::setPalette(palette);
+}
 
-    application.setStyleSheet(QStringLiteral(R"(
-        QLineEdit, QPlainTextEdit, QTextEdit {
-            background: white; color: #16324A;
-            border: 1px solid #C3CCD6; border-radius: 12px;
-            padding: 13px 14px; selection-background-color: #2E96C7;
-        }
-        QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 2px solid #2E96C7; padding: 12px 13px; }
-        QLineEdit:disabled { color: #8A96A3; background: #F1F4F7; }
-        QToolTip { color: white; background: #16324A; border: none; padding: 6px 8px; border-radius: 6px; }
-        QMenu { background: white; border: 1px solid #E2E8EE; padding: 6px 0; }
-        QMenu::item { color: #16324A; padding: 10px 24px 10px 16px; min-width: 160px; }
-        QMenu::item:selected { background: #EEF4F9; }
-        QMenu::item:disabled { color: #5F6B78; }
-        QMenu::indicator { width: 18px; height: 18px; padding-left: 8px; }
-        QMenu::separator { height: 1px; background: #E2E8EE; margin: 6px 0; }
+QString scrollBarRules()
+{
+    return QStringLiteral(R"(
         QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
         QScrollBar::handle:vertical { background: #C3CCD6; border-radius: 3px; min-height: 32px; margin: 0 2px; }
         QScrollBar::handle:vertical:hover { background: #8A96A3; }
@@ -100,6 +96,33 @@ void applyTheme(QApplication& application)
         QScrollBar::handle:horizontal { background: #C3CCD6; border-radius: 3px; min-width: 32px; margin: 2px 0; }
         QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
         QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+    )");
+}
+
+void styleScrollBars(QAbstractScrollArea& area)
+{
+    // On the bars themselves: a sheet on the area would also reach every
+    // widget inside it.
+    const QString rules = scrollBarRules();
+    area.verticalScrollBar()->setStyleSheet(rules);
+    area.horizontalScrollBar()->setStyleSheet(rules);
+}
+
+void styleMenu(QMenu& menu)
+{
+    menu.setStyleSheet(QStringLiteral(R"(
+        QMenu { background: white; border: 1px solid #E2E8EE; padding: 6px 0; }
+        QMenu::item { color: #16324A; padding: 10px 24px 10px 16px; min-width: 160px; }
+        QMenu::item:selected { background: #EEF4F9; }
+        QMenu::item:disabled { color: #5F6B78; }
+        QMenu::indicator { width: 18px; height: 18px; padding-left: 8px; }
+        QMenu::separator { height: 1px; background: #E2E8EE; margin: 6px 0; }
+    )"));
+}
+
+void styleCheckBox(QCheckBox& box)
+{
+    box.setStyleSheet(QStringLiteral(R"(
         QCheckBox { color: #16324A; spacing: 10px; }
         QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid #5F6B78; border-radius: 3px; background: white; }
         QCheckBox::indicator:checked { border-color: #2E96C7; background: #2E96C7; }

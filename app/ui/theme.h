@@ -4,6 +4,11 @@
 #include <QFont>
 #include <QString>
 
+class QAbstractScrollArea;
+class QApplication;
+class QCheckBox;
+class QMenu;
+
 class QApplication;
 class QFontMetrics;
 
@@ -38,8 +43,21 @@ inline const QString kIconFamily = QStringLiteral("Material Icons");
 // Registers the bundled fonts once; safe to call again.
 void loadBundledFonts();
 
-// Fonts, palette and style sheet of the whole application.
+// Fonts and palette of the whole application. There is no application-wide
+// style sheet: it would make every widget go through the style-sheet style,
+// the largest cost of drawing the first screen. The few controls that take
+// their look from a sheet get it below, on themselves only.
 void applyTheme(QApplication& application);
+
+// Our thin scroll bars, on the area's own bars.
+void styleScrollBars(QAbstractScrollArea& area);
+// The white menu with roomy entries.
+void styleMenu(QMenu& menu);
+// The square check box in the primary colour.
+void styleCheckBox(QCheckBox& box);
+// The scroll bar rules, for a widget whose own sheet must also cover the bars
+// of the views it contains (a drop-down's list).
+QString scrollBarRules();
 
 // Bundled typefaces at a pixel size.
 QFont bodyFont(int pixelSize, QFont::Weight weight = QFont::Normal);

@@ -172,6 +172,7 @@ CredentialsDialog::CredentialsDialog(std::optional<QString> username, QWidget* p
     if (!m_username) {
         m_right = new QCheckBox(QStringLiteral("Modifier les versements"));
         m_right->setObjectName(QStringLiteral("right"));
+        ui::styleCheckBox(*m_right);
         m_right->setFont(ui::bodyFont(15, QFont::DemiBold));
         m_right->setAccessibleName(m_right->text());
         m_right->setAccessibleDescription(QStringLiteral("Autorise la correction des versements existants."));

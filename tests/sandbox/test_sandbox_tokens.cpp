@@ -198,7 +198,7 @@ void TestSandboxTokens::tokensOfAnOlderDatabaseSurvive()
     again.setToken(cashier->token());
     QCOMPARE(again.get("/api/v1/caisse/meta").status, 200);
     sandbox::Database db(sandbox.databasePath().toStdString());
-    QCOMPARE(db.scalar(0, "PRAGMA user_version"), std::int64_t{3});
+    QCOMPARE(db.scalar(0, "PRAGMA user_version"), std::int64_t{4});
 }
 
 QTEST_GUILESS_MAIN(TestSandboxTokens)
