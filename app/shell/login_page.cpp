@@ -42,7 +42,25 @@ LoginPage::LoginPage(CashApi& api, std::function<void()> onLoggedIn, QWidget* pa
     setObjectName(QStringLiteral("loginScreen"));
     setAccessibleName(QStringLiteral("Connexion"));
 
+    // The frame first, then its contents: each widget is created inside the
+    // window it will be shown in, so its font and style are settled once
+    // instead of again when a finished tree is attached.
+    // Centred column, scrollable when the window is too small.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    outer->addWidget(scroll);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    ui::styleScrollBars(*scroll);
+    auto* page = new QWidget;
+    scroll->setWidget(page);
+    auto* centring = new QHBoxLayout(page);
+    centring->setContentsMargins(20, 0, 20, 0);
+    centring->addStretch();
     auto* column = new QWidget;
+    centring->addWidget(column, 1);
+    centring->addStretch();
     column->setMaximumWidth(kColumnWidth);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 32, 0, 32);
@@ -93,21 +111,7 @@ LoginPage::LoginPage(CashApi& api, std::function<void()> onLoggedIn, QWidget* pa
                                 ui::colors::muted, 13));
     layout->addStretch();
 
-    // Centred column, scrollable when the window is too small.
-    auto* page = new QWidget;
-    auto* centring = new QHBoxLayout(page);
-    centring->setContentsMargins(20, 0, 20, 0);
-    centring->addStretch();
-    centring->addWidget(column, 1);
-    centring->addStretch();
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    ui::styleScrollBars(*scroll);
-    scroll->setWidget(page);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+
 
     m_address->setText(m_state->addressField());
     m_user->setText(m_state->userField());
