@@ -26,32 +26,56 @@ int fail(const QString& message)
 // Without a display the toolkit would abort with its own message: say why in
 // one line instead. Only where the platform is chosen from the environment;
 // nothing when the display looks usable.
-QString displayProblem()
+class DisplayCheck final
 {
+public:
+    DisplayCheck()
+    {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return {};
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        return QStringLiteral("no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set)");
-    // An X display that is named but does not answer: asked the way the
-    // toolkit will ask, through libxcb, loaded only for this.
-    using Connect = void* (*)(const char*, int*);
-    using HasError = int (*)(void*);
-    using Disconnect = void (*)(void*);
-    QLibrary xcb(QStringLiteral("xcb"), 1);
-    const auto connect = reinterpret_cast<Connect>(xcb.resolve("xcb_connect"));
-    const auto hasError = reinterpret_cast<HasError>(xcb.resolve("xcb_connection_has_error"));
-    const auto disconnect = reinterpret_cast<Disconnect>(xcb.resolve("xcb_disconnect"));
-    if (!connect || !hasError || !disconnect)
-        return {};
-    void* connection = connect(nullptr, nullptr);
-    const bool unreachable = hasError(connection) != 0;
-    disconnect(connection);
-    if (unreachable)
-        return QStringLiteral("cannot connect to the display %1").arg(qEnvironmentVariable("DISPLAY"));
+        if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            return;
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            m_problem = QStringLiteral("no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set)");
+            return;
+        }
+        // An X display that is named but does not answer: asked the way the
+        // toolkit will ask, through libxcb, loaded only for this.
+        using Connect = void* (*)(const char*, int*);
+        using HasError = int (*)(void*);
+        m_xcb.setFileNameAndVersion(QStringLiteral("xcb"), 1);
+        const auto connect = reinterpret_cast<Connect>(m_xcb.resolve("xcb_connect"));
+        const auto hasError = reinterpret_cast<HasError>(m_xcb.resolve("xcb_connection_has_error"));
+        m_disconnect = reinterpret_cast<Disconnect>(m_xcb.resolve("xcb_disconnect"));
+        if (!connect || !hasError || !m_disconnect)
+            return;
+        m_connection = connect(nullptr, nullptr);
+        if (hasError(m_connection) != 0)
+            m_problem = QStringLiteral("cannot connect to the display %1").arg(qEnvironmentVariable("DISPLAY"));
 #endif
-    return {};
-}
+    }
+    ~DisplayCheck() { release(); }
+    DisplayCheck(const DisplayCheck&) = delete;
+    DisplayCheck& operator=(const DisplayCheck&) = delete;
+
+    QString problem() const { return m_problem; }
+
+    // Closes the probe's connection. Called once the toolkit holds its own: an
+    // X server left without clients resets itself, and the toolkit's
+    // connection would wait for that (some 70 ms on Xvfb).
+    void release()
+    {
+        if (m_connection)
+            m_disconnect(m_connection);
+        m_connection = nullptr;
+    }
+
+private:
+    using Disconnect = void (*)(void*);
+    QLibrary m_xcb;
+    Disconnect m_disconnect = nullptr;
+    void* m_connection = nullptr;
+    QString m_problem;
+};
 
 }  // namespace
 
@@ -70,9 +94,11 @@ int main(int argc, char* argv[])
     std::vector<const char*> entryArguments;
     for (const std::string& argument : arguments)
         entryArguments.push_back(argument.c_str());
-    if (const QString problem = displayProblem(); !problem.isEmpty())
+    DisplayCheck display;
+    if (const QString problem = display.problem(); !problem.isEmpty())
         return fail(problem);
     QApplication application(argc, argv);
+    display.release();
     QApplication::setOrganizationName(QStringLiteral("LEDRAVINE"));
     QApplication::setApplicationName(QStringLiteral("ledravine"));
     QApplication::setApplicationVersion(QStringLiteral("1.1.14+16"));

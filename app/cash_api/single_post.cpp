@@ -108,7 +108,8 @@ HttpAnswerReader::Stage HttpAnswerReader::stageAfterChunkSize()
 AnswerParse HttpAnswerReader::read(QByteArrayView bytes, bool connectionClosed)
 {
     qsizetype at = 0;
-    while (at < bytes.size() && m_stage != Stage::Complete && m_stage != Stage::Malformed) {
+    while (at < bytes.size() && m_stage != Stage::Complete && m_stage != Stage::Malformed
+           && m_stage != Stage::CutShort) {
         switch (m_stage) {
         case Stage::Head:
             if (takeLine(bytes, at, "\r\n\r\n"))
@@ -143,21 +144,24 @@ AnswerParse HttpAnswerReader::read(QByteArrayView bytes, bool connectionClosed)
             break;
         case Stage::Complete:
         case Stage::Malformed:
+        case Stage::CutShort:
             break;
         }
     }
-    if (m_stage == Stage::Complete)
-        return AnswerParse::Complete;
-    if (m_stage == Stage::Malformed)
-        return AnswerParse::Malformed;
-    if (!connectionClosed)
-        return AnswerParse::NeedMore;
-    if (m_stage == Stage::UntilClosed) {
+    if (connectionClosed && m_stage == Stage::UntilClosed)
         m_stage = Stage::Complete;
+    else if (connectionClosed && m_stage != Stage::Complete && m_stage != Stage::Malformed)
+        m_stage = Stage::CutShort;
+    switch (m_stage) {
+    case Stage::Complete:
         return AnswerParse::Complete;
+    case Stage::Malformed:
+        return AnswerParse::Malformed;
+    case Stage::CutShort:
+        return AnswerParse::CutShort;
+    default:
+        return AnswerParse::NeedMore;
     }
-    m_stage = Stage::Malformed;
-    return AnswerParse::Malformed;
 }
 
 SinglePost::SinglePost(const QNetworkRequest& request, QByteArray body)
@@ -233,10 +237,12 @@ void SinglePost::readAnswer(bool connectionClosed)
         return;
     case AnswerParse::NeedMore:
         return;
+    case AnswerParse::CutShort:
+        // As a GET says it: what did arrive may not be read as an answer.
+        fail(socketFailureText(QAbstractSocket::RemoteHostClosedError, m_request.url().host(), QString()));
+        return;
     case AnswerParse::Malformed:
-        fail(m_receivedSize == 0
-                 ? socketFailureText(QAbstractSocket::RemoteHostClosedError, m_request.url().host(), QString())
-                 : QStringLiteral("Réponse serveur illisible (réponse HTTP invalide)."));
+        fail(QStringLiteral("Réponse serveur illisible (réponse HTTP invalide)."));
         return;
     }
 }

@@ -14,8 +14,9 @@ class QSslSocket;
 
 namespace ledravine {
 
-// Where the reading of an HTTP/1.1 answer stands.
-enum class AnswerParse { NeedMore, Complete, Malformed };
+// Where the reading of an HTTP/1.1 answer stands. CutShort: the connection
+// ended before the answer did (nothing wrong in what came).
+enum class AnswerParse { NeedMore, Complete, Malformed, CutShort };
 
 // Reads one HTTP/1.1 answer as its bytes arrive (interim 1xx answers
 // skipped; body by Content-Length, chunks, or up to the end of the
@@ -26,14 +27,14 @@ class HttpAnswerReader final
 {
 public:
     // Reads `bytes`, the next ones received; `connectionClosed` when none
-    // follow. Once Complete or Malformed, the result stays and further bytes
-    // are ignored.
+    // follow. Once Complete, Malformed or CutShort, the result stays and
+    // further bytes are ignored.
     AnswerParse read(QByteArrayView bytes, bool connectionClosed);
     // The answer once read() returned Complete.
     const HttpReply& answer() const { return m_answer; }
 
 private:
-    enum class Stage { Head, ChunkSize, ChunkData, ChunkEnd, Sized, UntilClosed, Complete, Malformed };
+    enum class Stage { Head, ChunkSize, ChunkData, ChunkEnd, Sized, UntilClosed, Complete, Malformed, CutShort };
 
     bool takeLine(QByteArrayView bytes, qsizetype& at, QByteArrayView terminator);
     Stage stageAfterHead();

@@ -79,12 +79,14 @@ private Q_SLOTS:
         const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 7\r\n\r\n";
         QTest::newRow("content length") << ok + R"({"a":1})" << false << AnswerParse::Complete << 200 << QByteArray(R"({"a":1})");
         QTest::newRow("body still arriving") << ok + R"({"a")" << false << AnswerParse::NeedMore << 0 << QByteArray();
-        QTest::newRow("cut short by the server") << ok + R"({"a")" << true << AnswerParse::Malformed << 0 << QByteArray();
+        QTest::newRow("cut short by the server") << ok + R"({"a")" << true << AnswerParse::CutShort << 0 << QByteArray();
         QTest::newRow("headers still arriving") << QByteArray("HTTP/1.1 201 Created\r\nContent-") << false
                                                 << AnswerParse::NeedMore << 0 << QByteArray();
         QTest::newRow("chunked") << QByteArray("HTTP/1.1 422 Unprocessable\r\nTransfer-Encoding: chunked\r\n\r\n"
                                                "4\r\n{\"de\r\nA;ext=1\r\ntail\":\"x\"}\r\n0\r\n\r\n")
                                  << false << AnswerParse::Complete << 422 << QByteArray(R"({"detail":"x"})");
+        QTest::newRow("head cut short") << QByteArray("HTTP/1.1 200 OK\r\nContent-") << true << AnswerParse::CutShort
+                                        << 0 << QByteArray();
         QTest::newRow("chunked, last chunk missing") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n")
                                                      << false << AnswerParse::NeedMore << 0 << QByteArray();
         QTest::newRow("bad chunk size") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n")
@@ -106,7 +108,7 @@ private Q_SLOTS:
         QTest::newRow("chunk holding line breaks")
             << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\n\r\n\r\n\r\n1\r\nx\r\n0\r\n\r\n")
             << false << AnswerParse::Complete << 200 << QByteArray("\r\n\r\nx");
-        QTest::newRow("nothing at all") << QByteArray() << true << AnswerParse::Malformed << 0 << QByteArray();
+        QTest::newRow("nothing at all") << QByteArray() << true << AnswerParse::CutShort << 0 << QByteArray();
     }
 
     void answerOneByteAtATime_data()

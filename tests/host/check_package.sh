@@ -45,7 +45,7 @@ for file in "${expected[@]}"; do
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for package in libqt6widgets6 libqt6pdfwidgets6 libqt6printsupport6 libcups2 libxlsxwriter4 qt6-translations-l10n; do
+for package in libqt6widgets6 libqt6pdfwidgets6 libqt6printsupport6 libcups2 libxlsxwriter4 libssl3 qt6-translations-l10n; do
   check "package depends on $package" grep -q "$package" <<<"$depends"
 done
 check "package version 1.1.14-16" test "$(dpkg-deb -f "$deb" Version)" = "1.1.14-16"

@@ -488,7 +488,7 @@ class TestFaultsSandbox final : public QObject
     {
         switch (fault) {
         case Fault::Dropped:
-            return QStringLiteral("Réponse serveur illisible (réponse HTTP invalide).");
+            return QStringLiteral("Le serveur 127.0.0.1 a fermé la connexion sans répondre.");
         case Fault::Late:
             return timeoutMessage();
         case Fault::HtmlError:
