@@ -69,8 +69,6 @@ private:
     // The latest Sunday of the locked period that no closing covers.
     std::string unclosedLockedSunday();
     std::string firstRecordedDay();
-    // The clients again, on the port the sandbox took after a restart.
-    void reconnect();
 
     std::unique_ptr<SandboxProcess> m_sandbox;
     std::unique_ptr<SandboxClient> m_editor;
@@ -126,16 +124,6 @@ std::string TestSandboxIntegrity::unclosedLockedSunday()
             return isoDay(d);
     }
     return {};
-}
-
-void TestSandboxIntegrity::reconnect()
-{
-    const std::string editor = m_editor->token();
-    const std::string cashier = m_cashier->token();
-    m_editor = std::make_unique<SandboxClient>(m_sandbox->baseUrl());
-    m_cashier = std::make_unique<SandboxClient>(m_sandbox->baseUrl());
-    m_editor->setToken(editor);
-    m_cashier->setToken(cashier);
 }
 
 std::string TestSandboxIntegrity::firstRecordedDay()
@@ -396,7 +384,6 @@ void TestSandboxIntegrity::lastReadingThroughIndex()
         db.exec("DROP INDEX IF EXISTS sync_requests_by_ready");
     }
     QVERIFY2(m_sandbox->restart(), qPrintable(m_sandbox->errorString()));
-    reconnect();
     QCOMPARE(m_editor->get("/api/v1/caisse/meta").status, 200);
 
     sandbox::Database db(m_sandbox->databasePath().toStdString());
@@ -435,7 +422,6 @@ void TestSandboxIntegrity::totalsOutOfRange()
         plant("import-today", day(), nearLimit);
     }
     QVERIFY2(m_sandbox->restart(), qPrintable(m_sandbox->errorString()));
-    reconnect();
 
     for (const auto& [path, when] :
          {std::pair{"/api/v1/caisse/summary", day()}, std::pair{"/api/v1/caisse/reports/daily", day()}}) {
