@@ -1,9 +1,10 @@
 // Start-up of ledravine: the time from the process start to the first drawn
 // frame of the login screen (no stored session) and of the home screen (a
 // stored session on the sandbox), side by side with a bare Qt Widgets
-// program, and the resident memory once started. Run by hand under a display
-// (xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/startup_bench);
-// results in startup_results.md.
+// program, and the resident memory and processor time two seconds after the
+// start (a program that keeps working while it waits shows there). Run by
+// hand under a display (xvfb-run -a -s "-screen 0 1920x1080x24"
+// build/bin/startup_bench); results in startup_results.md.
 
 #include "sandbox_process.h"
 #include "support/stored_session.h"
@@ -14,6 +15,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,7 +30,22 @@ struct Start
 {
     double firstFrameMs = -1;
     double residentMb = 0;
+    double processorMs = 0;
 };
+
+// User and system time the process has used, from /proc/PID/stat.
+double processorMilliseconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // The fields after the command name, which is in parentheses and may
+    // itself contain spaces: utime and stime are the 12th and 13th.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
 
 double residentMegabytes(qint64 pid)
 {
@@ -62,30 +80,35 @@ Start startOnce(const QString& program, const QProcessEnvironment& environment)
     }
     QThread::msleep(2000);
     start.residentMb = residentMegabytes(process.processId());
+    start.processorMs = processorMilliseconds(process.processId());
     process.kill();
     process.waitForFinished();
+    // The display server resets once its last client has gone: the next
+    // program must not wait for that.
+    QThread::msleep(500);
     return start;
 }
 
 struct Series
 {
-    double medianMs = 0;
-    double bestMs = 0;
-    double residentMb = 0;
-};
-
-Series series(const QString& program, const QProcessEnvironment& environment, int rounds)
-{
     std::vector<double> times;
-    double resident = 0;
-    for (int round = 0; round < rounds; ++round) {
-        const Start start = startOnce(program, environment);
+    double residentMb = 0;
+    double processorMs = 0;
+
+    void add(const Start& start)
+    {
         times.push_back(start.firstFrameMs);
-        resident = std::max(resident, start.residentMb);
+        residentMb = std::max(residentMb, start.residentMb);
+        processorMs = std::max(processorMs, start.processorMs);
     }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.front(), resident};
-}
+    double median() const
+    {
+        std::vector<double> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+    double best() const { return *std::min_element(times.begin(), times.end()); }
+};
 
 }  // namespace
 
@@ -97,7 +120,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString bin = QCoreApplication::applicationDirPath();
-    const int rounds = 9;
+    const int rounds = 15;
 
     SandboxProcess sandbox;
     if (!sandbox.start()) {
@@ -125,16 +148,23 @@ int main(int argc, char** argv)
         sessionHome.filePath(QStringLiteral("config/LEDRAVINE/ledravine.conf")),
         {.baseUrl = base, .token = token, .username = QStringLiteral("caisse1")}, options);
 
-    const Series bare = series(bin + QStringLiteral("/bare_window"), environment, rounds);
-    const Series loginScreen = series(bin + QStringLiteral("/ledravine"), login, rounds);
-    const Series homeScreen = series(bin + QStringLiteral("/ledravine"), home, rounds);
+    // The three programs take turns, so that a change in the machine's load
+    // during the run weighs on each of them alike.
+    Series bare;
+    Series loginScreen;
+    Series homeScreen;
+    for (int round = 0; round < rounds; ++round) {
+        bare.add(startOnce(bin + QStringLiteral("/bare_window"), environment));
+        loginScreen.add(startOnce(bin + QStringLiteral("/ledravine"), login));
+        homeScreen.add(startOnce(bin + QStringLiteral("/ledravine"), home));
+    }
 
-    std::printf("| Program | First frame, median of %d (best) | Ratio to the bare program | Resident memory after 2 s |\n",
+    std::printf("| Program | First frame, median of %d (best) | Ratio to the bare program | Resident memory after 2 s | Processor time by then (most) |\n",
                 rounds);
-    std::printf("|---|---:|---:|---:|\n");
+    std::printf("|---|---:|---:|---:|---:|\n");
     const auto line = [&bare](const char* name, const Series& measured) {
-        std::printf("| %s | %.0f ms (%.0f ms) | %.2f × | %.0f MB |\n", name, measured.medianMs, measured.bestMs,
-                    measured.medianMs / bare.medianMs, measured.residentMb);
+        std::printf("| %s | %.0f ms (%.0f ms) | %.2f × | %.0f MB | %.0f ms |\n", name, measured.median(),
+                    measured.best(), measured.median() / bare.median(), measured.residentMb, measured.processorMs);
     };
     line("bare Qt Widgets window", bare);
     line("ledravine, login screen", loginScreen);

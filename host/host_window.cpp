@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -45,17 +44,33 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event)
         m_waitingForFrame = false;
         QCoreApplication::instance()->removeEventFilter(this);
         // The whole tree is painted and flushed in the same pass as this
-        // first paint: uncover the window right after.
-        QTimer::singleShot(0, this, [this] {
-            m_drawn = true;
-            setWindowOpacity(1.0);
-            // For the start-up benchmark, which times the program from its
-            // start to this line.
-            if (qEnvironmentVariableIsSet("LEDRAVINE_REPORT_FIRST_FRAME"))
-                std::fprintf(stderr, "ledravine: first frame drawn\n");
-        });
+        // first paint: the window is uncovered as soon as that pass returns,
+        // ahead of whatever else the screens have queued meanwhile (work
+        // that may wait for the display server, which is still taking the
+        // frame).
+        QCoreApplication::postEvent(this, new QEvent(frameDrawnEvent()), Qt::HighEventPriority);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void HostWindow::customEvent(QEvent* event)
+{
+    if (event->type() != frameDrawnEvent()) {
+        QWidget::customEvent(event);
+        return;
+    }
+    m_drawn = true;
+    setWindowOpacity(1.0);
+    // For the start-up benchmark, which times the program from its start to
+    // this line.
+    if (qEnvironmentVariableIsSet("LEDRAVINE_REPORT_FIRST_FRAME"))
+        std::fprintf(stderr, "ledravine: first frame drawn\n");
+}
+
+QEvent::Type HostWindow::frameDrawnEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
 }
 
 #ifdef Q_OS_WIN

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QWidget>
 
 namespace ledravine::host {
@@ -25,6 +26,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void customEvent(QEvent* event) override;
 #ifdef Q_OS_WIN
     // The title bar follows the system's light or dark setting, again when
     // the user changes it.
@@ -32,6 +34,9 @@ protected:
 #endif
 
 private:
+    // Posted once the first frame is drawn.
+    static QEvent::Type frameDrawnEvent();
+
     bool m_waitingForFrame = false;
     bool m_drawn = false;
 };

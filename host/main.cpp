@@ -5,12 +5,18 @@
 #endif
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QTextStream>
+
+#if defined(Q_OS_LINUX)
+#include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -77,6 +83,56 @@ private:
     QString m_problem;
 };
 
+// The directory of this program, known before the toolkit starts (the
+// toolkit's own answer needs it running).
+QString programDirectory()
+{
+#ifdef Q_OS_WIN
+    return QString::fromStdWString(ledravine::host::windows::executableDirectory());
+#else
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+#endif
+}
+
+// Loading the application library and reading the system's font
+// configuration take about as long as the toolkit's start (its connection to
+// the display, its platform plugin), and need neither: they run on a second
+// thread meanwhile. The library is only used once that thread is done.
+class EarlyLoad final
+{
+public:
+    explicit EarlyLoad(const QString& libraryPath)
+        : m_library(libraryPath)
+        , m_thread([this] {
+            m_library.load();
+#if defined(Q_OS_LINUX)
+            // The toolkit reads the same configuration at its first text.
+            FcInit();
+#endif
+        })
+    {
+    }
+    ~EarlyLoad() { wait(); }
+    EarlyLoad(const EarlyLoad&) = delete;
+    EarlyLoad& operator=(const EarlyLoad&) = delete;
+
+    QLibrary& library()
+    {
+        wait();
+        return m_library;
+    }
+
+private:
+    void wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    QLibrary m_library;
+    std::thread m_thread;
+};
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -94,6 +150,9 @@ int main(int argc, char* argv[])
     std::vector<const char*> entryArguments;
     for (const std::string& argument : arguments)
         entryArguments.push_back(argument.c_str());
+    // The application lives in data/ beside the program, never on a search
+    // path, so no other library of the same name can be picked up.
+    EarlyLoad early(programDirectory() + QStringLiteral("/data/app"));
     DisplayCheck display;
     if (const QString problem = display.problem(); !problem.isEmpty())
         return fail(problem);
@@ -103,10 +162,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("ledravine"));
     QApplication::setApplicationVersion(QStringLiteral("1.1.14+16"));
 
-    // The application lives in data/ beside the program, never on a search
-    // path, so no other library of the same name can be picked up.
-    QLibrary library(QApplication::applicationDirPath() + QStringLiteral("/data/app"));
-    if (!library.load())
+    QLibrary& library = early.library();
+    if (!library.isLoaded())
         return fail(QStringLiteral("cannot load the application: %1").arg(library.errorString()));
     const auto start = reinterpret_cast<StartFunction>(library.resolve("ledravine_start"));
     if (!start)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-pdf-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-pdf-dev libgl-dev libfontconfig-dev
   qcoro-qt6-dev nlohmann-json3-dev libxlsxwriter-dev libssl-dev
   libcpp-httplib-dev libsqlite3-dev libsodium-dev
   libcups2-dev cups-daemon cups-client qt6-translations-l10n

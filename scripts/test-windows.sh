@@ -115,7 +115,7 @@ theme "title bar light for AppsUseLightTheme 1" add "$personalize" /v AppsUseLig
 theme "title bar left alone for a text value" add "$personalize" /v AppsUseLightTheme /t REG_SZ /d 0 /f -- expect-unreadable
 theme "title bar left alone without the value" delete "$personalize" /v AppsUseLightTheme /f -- expect-unreadable
 
-run "arguments, DPAPI, COM, console, icons" checks "é à ü €" "𝄞" "a b" ""
+run "arguments, program directory, DPAPI, COM, console, icons" checks "é à ü €" "𝄞" "a b" ""
 
 echo "test-windows: $((SECONDS - started)) s"
 echo "windows: $passed passed, $failed failed"

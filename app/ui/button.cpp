@@ -3,6 +3,7 @@
 #include "ui/circular_progress.h"
 #include "ui/theme.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -50,8 +51,7 @@ Button::~Button() = default;
 void Button::setVariant(Variant variant)
 {
     m_variant = variant;
-    if (m_spinner)
-        m_spinner->setColor(contentColor());
+    colourSpinner();
     update();
 }
 
@@ -71,8 +71,8 @@ void Button::setBusy(bool busy)
         m_spinner = new CircularProgress(kIconSize, this);
         m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    colourSpinner();
     if (m_spinner) {
-        m_spinner->setColor(contentColor());
         m_spinner->move(leadingRect().topLeft().toPoint());
         m_spinner->setVisible(busy);
     }
@@ -119,6 +119,19 @@ QRectF Button::leadingRect() const
     return {left, body.center().y() - kIconSize / 2.0, qreal(kIconSize), qreal(kIconSize)};
 }
 
+void Button::colourSpinner()
+{
+    if (m_spinner)
+        m_spinner->setColor(contentColor());
+}
+
+void Button::changeEvent(QEvent* event)
+{
+    Pressable::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        colourSpinner();
+}
+
 void Button::resizeEvent(QResizeEvent* event)
 {
     Pressable::resizeEvent(event);
@@ -157,9 +170,7 @@ void Button::paintEvent(QPaintEvent*)
     QRectF textRect = body.adjusted(kPadding, 0, -kPadding, 0);
     if (hasLeading()) {
         const QRectF iconRect = leadingRect();
-        if (m_busy)
-            m_spinner->setColor(content);
-        else
+        if (!m_busy)
             paintIcon(painter, iconRect, m_icon, content, kIconSize);
         textRect.setLeft(iconRect.right() + kIconGap);
     }

@@ -41,10 +41,15 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     bool hasLeading() const { return m_busy || !m_icon.isNull(); }
     QColor contentColor() const;
+    // The spinner is a child painted over the button: it takes the content
+    // colour when that changes, never while the button paints (setting it
+    // there would repaint the spinner, and the button under it, forever).
+    void colourSpinner();
     QRectF leadingRect() const;
 
     Variant m_variant;

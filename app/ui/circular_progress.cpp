@@ -30,6 +30,8 @@ CircularProgress::~CircularProgress() = default;
 
 void CircularProgress::setColor(const QColor& color)
 {
+    if (color == m_color)
+        return;
     m_color = color;
     update();
 }

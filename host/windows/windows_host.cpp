@@ -113,6 +113,28 @@ std::vector<std::string> commandLineArguments()
     return arguments;
 }
 
+std::wstring executableDirectory()
+{
+    // Paths may be longer than MAX_PATH: the buffer grows until the name fits.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (length == 0)
+            return {};
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        // The longest path Windows knows, in UTF-16 units.
+        constexpr std::size_t kLongestPath = 32767;
+        if (path.size() >= kLongestPath)
+            return {};
+        path.resize(path.size() * 2);
+    }
+    const std::size_t separator = path.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? std::wstring{} : path.substr(0, separator);
+}
+
 ComApartment::ComApartment()
     : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
 {

@@ -43,6 +43,10 @@ std::vector<std::string> utf8Arguments(int argc, const wchar_t* const* argv);
 // This process's arguments after the program name, from its command line.
 std::vector<std::string> commandLineArguments();
 
+// The directory holding this program, without a trailing separator; "" when
+// Windows cannot say.
+std::wstring executableDirectory();
+
 // COM for this thread as a single-threaded apartment, for as long as it lives.
 // When the thread already has another kind of apartment it is left alone.
 class ComApartment

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <functional>
+
 namespace {
 
 // The scale the test runs at (CTest runs it at 1 and at 1.5).
@@ -40,6 +42,29 @@ HostRun runHost(const QString& program, const QProcessEnvironment& environment)
     run.errorLines.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("QStandardPaths:")); });
     return run;
 }
+
+// A content that tells when it is shown and whether it has been painted.
+class PaintWatcher final : public QLabel
+{
+public:
+    PaintWatcher() : QLabel(QStringLiteral("contenu")) {}
+
+    std::function<void()> onShow;
+    bool painted = false;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QLabel::showEvent(event);
+        if (onShow)
+            onShow();
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLabel::paintEvent(event);
+        painted = true;
+    }
+};
 
 }  // namespace
 
@@ -87,6 +112,31 @@ private Q_SLOTS:
         QVERIFY(!window.drawn());
         QTRY_VERIFY(window.drawn());
         QCOMPARE(window.windowOpacity(), 1.0);
+    }
+
+    // Work the screens queued before the first paint (layouts, data) runs
+    // after the window is uncovered: the frame is on screen without waiting
+    // for it.
+    void uncoveredAheadOfQueuedWork()
+    {
+        auto* content = new PaintWatcher;
+        ledravine::host::HostWindow window(content);
+        bool checked = false;
+        bool drawnThen = false;
+        // Queued from the content's show, before any paint, and queued again
+        // until the content has been painted.
+        std::function<void()> check = [&] {
+            if (!content->painted) {
+                QMetaObject::invokeMethod(content, check, Qt::QueuedConnection);
+                return;
+            }
+            checked = true;
+            drawnThen = window.drawn();
+        };
+        content->onShow = [&] { QMetaObject::invokeMethod(content, check, Qt::QueuedConnection); };
+        window.showWhenDrawn();
+        QTRY_VERIFY(checked);
+        QVERIFY(drawnThen);
     }
 
     void closingTheWindowEndsWithZero()

@@ -3,6 +3,7 @@
 #include "ui/card_delegate.h"
 #include "ui/card_list.h"
 #include "ui/choice_chip.h"
+#include "ui/circular_progress.h"
 #include "ui/drop_down.h"
 #include "ui/empty_info.h"
 #include "ui/error_banner.h"
@@ -61,6 +62,21 @@ bool activate(QWidget* window)
     QApplication::setActiveWindow(window);
     return QTest::qWaitForWindowActive(window);
 }
+// Counts the paint events of the widgets it watches.
+class PaintCounter final : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Factory)
@@ -400,6 +416,49 @@ private Q_SLOTS:
         QCOMPARE(retry.count(), 1);
         banner->setMessage(QString());
         QVERIFY(!banner->isVisible());
+    }
+
+    void busyButtonSpinsAtTheAnimationsPace_data()
+    {
+        QTest::addColumn<Button::Variant>("variant");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("filled") << Button::Variant::Filled << true;
+        QTest::newRow("outlined, disabled") << Button::Variant::Outlined << false;
+    }
+
+    // A busy button repaints as often as its spinner turns, not in a loop
+    // that holds a processor core while the cashier waits.
+    void busyButtonSpinsAtTheAnimationsPace()
+    {
+        QFETCH(Button::Variant, variant);
+        QFETCH(bool, enabled);
+        QWidget page;
+        auto* button = new Button(QStringLiteral("Détection…"), variant, &page);
+        button->setEnabled(enabled);
+        button->setBusy(true);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto* spinner = button->findChild<CircularProgress*>();
+        QVERIFY(spinner);
+        QVERIFY(spinner->isSpinning());
+
+        PaintCounter spinnerPaints;
+        PaintCounter buttonPaints;
+        spinner->installEventFilter(&spinnerPaints);
+        button->installEventFilter(&buttonPaints);
+        QTest::qWait(500);
+        // About 30 frames of the animation in half a second; a loop would
+        // paint thousands of times.
+        QVERIFY2(spinnerPaints.count > 0, "the spinner does not turn");
+        QVERIFY2(spinnerPaints.count < 120, qPrintable(QString::number(spinnerPaints.count)));
+        QVERIFY2(buttonPaints.count < 120, qPrintable(QString::number(buttonPaints.count)));
+
+        // The spinner takes the content colour of the button's state.
+        const QColor enabledColour = spinner->color();
+        button->setEnabled(!enabled);
+        QVERIFY(spinner->color() != enabledColour);
+        button->setEnabled(enabled);
+        QCOMPARE(spinner->color(), enabledColour);
     }
 
     void snackbarHidesAfterItsDisplayTime()

@@ -120,6 +120,17 @@ void checkCommandLine(const std::vector<std::string>& given)
             std::printf("  read argument: [%s]\n", argument.c_str());
 }
 
+// The application library is found beside the program before the toolkit
+// starts, from this directory.
+void checkExecutableDirectory()
+{
+    const std::wstring directory = win::executableDirectory();
+    CHECK(!directory.empty());
+    CHECK(!directory.empty() && directory.back() != L'\\' && directory.back() != L'/');
+    const DWORD attributes = GetFileAttributesW((directory + L"\\test_windows_host.exe").c_str());
+    CHECK(attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY));
+}
+
 // --- DPAPI ----------------------------------------------------------------
 
 void checkDataProtection()
@@ -405,6 +416,7 @@ int main(int argc, char** argv)
     // conversion (to the ANSI code page) could not all keep.
     std::vector<std::string> expected = {"checks", text(u8"\u00e9 \u00e0 \u00fc \u20ac"), "\xF0\x9D\x84\x9E", "a b", ""};
     checkCommandLine(expected);
+    checkExecutableDirectory();
     checkDataProtection();
     checkComApartment();
     checkResources();
