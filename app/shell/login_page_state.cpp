@@ -3,10 +3,7 @@
 #include "cash_api/cash_api.h"
 #include "lan_discovery/lan_discovery.h"
 
-#include <QCoroTimer>
 #include <QPointer>
-
-#include <chrono>
 
 namespace ledravine {
 
@@ -63,12 +60,6 @@ QCoro::Task<> LoginPageState::detect()
     m_save.setError(QString());
     m_info = QStringLiteral("Recherche du pont QUENTARIUM…");
     Q_EMIT changed();
-    // The sockets are opened from the event loop, not inside the caller: a
-    // screen that starts its search while it is built is drawn without
-    // waiting for them.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (!self)
-        co_return;
 
     // Discovery never fails: an empty list proposes the cloud.
     LanDiscovery discovery(m_api.discoveryScope());
