@@ -70,4 +70,14 @@ SandboxReply SandboxClient::postRaw(const std::string& path, const std::string& 
     return replyOf(m_http->Post(path, headers, body, "application/json; charset=utf-8"));
 }
 
+Json cashDeposit(const std::string& requestId, const std::string& day, const std::string& amount,
+                 const std::string& label)
+{
+    return Json{{"request_id", requestId}, {"kind", "fonds"},   {"operation_day", day},
+                {"method", "especes"},     {"mode", "partiel"}, {"amount", amount},
+                {"doc_key", ""},           {"client_code", ""}, {"label", label},
+                {"category", ""},          {"payee", ""},       {"note", ""},
+                {"external_ref", ""}};
+}
+
 }  // namespace ledravine

@@ -50,6 +50,11 @@ private:
     std::string m_token;
 };
 
+// The body of a new cash deposit ("fonds" paid in cash) with every field the
+// interface asks for; the other fields empty.
+Json cashDeposit(const std::string& requestId, const std::string& day, const std::string& amount,
+                 const std::string& label = "Appoint");
+
 }  // namespace ledravine
 
 // Readable values in the messages of failed comparisons.

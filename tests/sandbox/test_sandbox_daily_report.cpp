@@ -84,19 +84,7 @@ std::string TestSandboxDailyReport::report(const std::string& when)
 
 Json TestSandboxDailyReport::deposit(const std::string& when, const std::string& label)
 {
-    return Json{{"request_id", "daily-report-" + std::to_string(++m_requests)},
-                {"kind", "fonds"},
-                {"operation_day", when},
-                {"method", "especes"},
-                {"mode", "partiel"},
-                {"amount", "12,34"},
-                {"doc_key", ""},
-                {"client_code", ""},
-                {"label", label},
-                {"category", ""},
-                {"payee", ""},
-                {"note", ""},
-                {"external_ref", ""}};
+    return cashDeposit("daily-report-" + std::to_string(++m_requests), when, "12,34", label);
 }
 
 void TestSandboxDailyReport::answerAfterWrite_data()

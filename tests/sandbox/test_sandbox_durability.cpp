@@ -23,11 +23,7 @@ std::string day(int offset = 0)
 
 Json deposit(const std::string& requestId, const std::string& amount)
 {
-    return Json{{"request_id", requestId}, {"kind", "fonds"},   {"operation_day", day()},
-                {"method", "especes"},     {"mode", "partiel"}, {"amount", amount},
-                {"doc_key", ""},           {"client_code", ""}, {"label", "Appoint"},
-                {"category", ""},          {"payee", ""},       {"note", ""},
-                {"external_ref", ""}};
+    return cashDeposit(requestId, day(), amount);
 }
 
 }  // namespace

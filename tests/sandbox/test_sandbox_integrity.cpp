@@ -88,19 +88,7 @@ void TestSandboxIntegrity::initTestCase()
 
 Json TestSandboxIntegrity::deposit(const std::string& when, const std::string& amount)
 {
-    return Json{{"request_id", "integrity-" + std::to_string(++m_requests)},
-                {"kind", "fonds"},
-                {"operation_day", when},
-                {"method", "especes"},
-                {"mode", "partiel"},
-                {"amount", amount},
-                {"doc_key", ""},
-                {"client_code", ""},
-                {"label", "Appoint"},
-                {"category", ""},
-                {"payee", ""},
-                {"note", ""},
-                {"external_ref", ""}};
+    return cashDeposit("integrity-" + std::to_string(++m_requests), when, amount);
 }
 
 Json TestSandboxIntegrity::summary(const std::string& when)
