@@ -5,6 +5,7 @@
 #include "support/stored_session.h"
 
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "support/free_ports.h"
@@ -369,10 +370,13 @@ private Q_SLOTS:
     void lateAnswerAfterTimeoutIsIgnored()
     {
         auto api = makeApi(BridgeBehaviour::TimesOut);
+        QSignalSpy bridgeDone(&m_bridge, &http::LocalHttpServer::exchangeEnded);
         QCOMPARE(outcome(api->post(QStringLiteral("/api/v1/caisse/mouvements"), JsonObject::object())),
                  QStringLiteral("error: Le serveur met trop de temps à répondre. Réessayez dans quelques secondes."));
-        // The bridge answers later; nothing must break when it does.
-        QTest::qWait(1300);
+        // The bridge answers later, or sees the client gone; nothing must
+        // break when it does.
+        QTRY_COMPARE_WITH_TIMEOUT(bridgeDone.size(), 1, 20'000);
+        QCoreApplication::processEvents();
         QCOMPARE(m_bridge.requests().size(), 1);
     }
 };

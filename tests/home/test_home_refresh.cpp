@@ -429,7 +429,8 @@ private Q_SLOTS:
         QFETCH(int, choice);
         QFETCH(QString, lastQuery);
         HomeFixture home;
-        home.serve(HomeFixture::meta, http::HttpReply::json(200, R"({"locked_until":null})").after(600ms));
+        // The day's load runs until the choice is made.
+        home.serve(HomeFixture::meta, http::HttpReply::json(200, R"({"locked_until":null})").heldBack());
         home.serve(HomeFixture::documents, R"({"items":[{"doc_key":"FA-1"}],"total":1})");
         home.windows().range = std::pair{QDate(2024, 6, 1), QDate(2024, 6, 2)};
         home.open();
@@ -442,7 +443,7 @@ private Q_SLOTS:
             break;
         case 1:
             state.documentsSection().setSearchField(QStringLiteral("Dupont"));
-            QTest::qWait(450);
+            QTRY_VERIFY(!state.documentsSection().searchDebounce().isActive());
             QVERIFY(state.loading());
             break;
         case 2:
@@ -452,6 +453,7 @@ private Q_SLOTS:
             testsupport::waitFor(state.selectRange(home.windows().rangeChooser()));
             break;
         }
+        home.server().releaseHeld();
         home.settle();
         const QStringList sent = home.sent().filter(HomeFixture::documents);
         QVERIFY(!sent.isEmpty());

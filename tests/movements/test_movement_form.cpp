@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <chrono>
 
@@ -64,6 +65,16 @@ bool shown(const QWidget* form, const char* name)
 {
     const auto* widget = form->findChild<QWidget*>(QString::fromLatin1(name));
     return widget && widget->isVisibleTo(form);
+}
+
+// True once no floating label of `form` is still moving.
+bool labelsAtRest(const QWidget* form)
+{
+    for (const auto* field : form->findChildren<ui::TextField*>())
+        for (const auto* animation : field->findChildren<QVariantAnimation*>(Qt::FindDirectChildrenOnly))
+            if (animation->state() == QAbstractAnimation::Running)
+                return false;
+    return true;
 }
 
 }  // namespace
@@ -533,7 +544,7 @@ private Q_SLOTS:
             type(movementForm, "label", QStringLiteral("Carburant livraison"));
             type(movementForm, "category", QStringLiteral("Transport"));
         }
-        QTest::qWait(200);  // let the floating labels finish moving
+        QTRY_VERIFY(labelsAtRest(movementForm));
 
         const QRect card = movementForm->card()->geometry();
         QVERIFY(movementForm->rect().contains(card));

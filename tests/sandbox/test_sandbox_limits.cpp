@@ -227,8 +227,10 @@ void TestSandboxLimits::repeatedWrongPasswordsMustWait()
     // Another account is not held up by this one's failures.
     QVERIFY(SandboxClient(m_sandbox->baseUrl()).loginAs("caisse1"));
 
-    std::this_thread::sleep_for(1500ms);
-    const auto accepted = client.post("/api/v1/auth/login", right);
+    // Once the wait is over, the right password opens the session; asking
+    // meanwhile is answered 429 and does not lengthen the wait.
+    SandboxReply accepted;
+    QTRY_VERIFY_WITH_TIMEOUT((accepted = client.post("/api/v1/auth/login", right)).status != 429, 30'000);
     QCOMPARE(accepted.status, 200);
     QVERIFY(accepted.body["token"].is_string());
 }

@@ -33,8 +33,10 @@ chmod +x "$work/scripts/"*.sh "$work/build/bin/"*
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-wait_for_file() { for _ in $(seq 100); do [ -s "$1" ] && return 0; sleep 0.05; done; return 1; }
-gone() { for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done; return 1; }
+# Each polls its condition for up to 30 s: a loaded machine may take a while
+# to start or stop a process, and a passing check returns at once.
+wait_for_file() { for _ in $(seq 600); do [ -s "$1" ] && return 0; sleep 0.05; done; return 1; }
+gone() { for _ in $(seq 600); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done; return 1; }
 
 run() { LEDRAVINE_BUILD_DIR="$work/build" DISPLAY=:0 "$work/scripts/run.sh" >"$work/run.log" 2>&1; }
 

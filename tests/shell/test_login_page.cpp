@@ -141,7 +141,9 @@ private Q_SLOTS:
         chips.at(2)->click();
         QCOMPARE(page.state().chosenBridge()->company, QStringLiteral("Dépôt"));
         page.resize(360, 640);
-        QTest::qWait(50);
+        QTRY_COMPARE(page.size(), QSize(360, 640));
+        // The layout pass the resize asked for, before the picture.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         saveShot(page, QStringLiteral("login-360x640"));
     }
 

@@ -186,6 +186,12 @@ HttpReply& HttpReply::after(std::chrono::milliseconds wait)
     return *this;
 }
 
+HttpReply& HttpReply::heldBack()
+{
+    held = true;
+    return *this;
+}
+
 // One client connection: reads requests in order and answers each before
 // reading the next.
 class LocalHttpServer::Connection final : public QObject
@@ -198,7 +204,13 @@ public:
     {
         m_socket->setParent(this);
         connect(m_socket, &QTcpSocket::readyRead, this, &Connection::readMore);
-        connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        connect(m_socket, &QTcpSocket::disconnected, this, [this] {
+            // A request still waiting for its answer ends here.
+            if (m_pending)
+                Q_EMIT m_server->exchangeEnded();
+            m_pending = false;
+            deleteLater();
+        });
         readMore();
     }
 
@@ -227,17 +239,26 @@ private:
         }
         m_buffer.remove(0, consumed);
         m_busy = true;
+        m_pending = true;
         const HttpReply reply = m_server->replyFor(request);
         const bool keepAlive = keepsAlive(request);
         const bool headOnly = request.method == "HEAD";
-        QTimer::singleShot(reply.delay, this, [this, reply, keepAlive, headOnly] {
-            if (reply.drop) {
-                m_socket->abort();
-                deleteLater();
-                return;
-            }
-            answer(reply, keepAlive, headOnly);
-        });
+        const auto respond = [this, reply, keepAlive, headOnly] {
+            QTimer::singleShot(reply.delay, this, [this, reply, keepAlive, headOnly] {
+                if (reply.drop) {
+                    m_pending = false;
+                    m_socket->abort();
+                    deleteLater();
+                    Q_EMIT m_server->exchangeEnded();
+                    return;
+                }
+                answer(reply, keepAlive, headOnly);
+            });
+        };
+        if (reply.held && !m_server->m_heldReleased)
+            connect(m_server, &LocalHttpServer::heldReleased, this, respond, Qt::SingleShotConnection);
+        else
+            respond();
     }
 
     void answer(const HttpReply& reply, bool keepAlive, bool headOnly = false)
@@ -257,6 +278,8 @@ private:
         if (body && !headOnly)
             out += reply.body;
         m_socket->write(out);
+        m_pending = false;
+        Q_EMIT m_server->exchangeEnded();
         if (!keepAlive) {
             m_socket->disconnectFromHost();
             return;
@@ -269,6 +292,8 @@ private:
     LocalHttpServer* m_server;
     QByteArray m_buffer;
     bool m_busy = false;
+    // A request read and not answered yet.
+    bool m_pending = false;
 };
 
 LocalHttpServer::LocalHttpServer(QObject* parent)
@@ -343,6 +368,12 @@ int LocalHttpServer::count(const QByteArray& method, const QString& path) const
 void LocalHttpServer::clearRequests()
 {
     m_requests.clear();
+}
+
+void LocalHttpServer::releaseHeld()
+{
+    m_heldReleased = true;
+    Q_EMIT heldReleased();
 }
 
 void LocalHttpServer::accept()

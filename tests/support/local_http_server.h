@@ -48,6 +48,10 @@ struct HttpReply
     std::chrono::milliseconds delay{0};
     // Close the connection without writing any answer.
     bool drop = false;
+    // Kept back until LocalHttpServer::releaseHeld(), then answered after
+    // `delay`: a server that is slow for exactly as long as the test needs.
+    // Once released, later requests are answered at once.
+    bool held = false;
 
     // A reply with "Content-Type: application/json" (or `contentType`).
     static HttpReply json(int status, const QByteArray& body,
@@ -60,6 +64,7 @@ struct HttpReply
 
     HttpReply& withHeader(const QByteArray& name, const QByteArray& value);
     HttpReply& after(std::chrono::milliseconds wait);
+    HttpReply& heldBack();
 };
 
 // A small HTTP/1.1 server on a loopback address for tests: answers each
@@ -105,10 +110,18 @@ public:
     // How many requests were received for `method` `path`.
     int count(const QByteArray& method, const QString& path) const;
     void clearRequests();
+    // Lets every reply held back so far go, and holds none from now on.
+    void releaseHeld();
 
 Q_SIGNALS:
     // Emitted once a request has been read completely, before it is answered.
     void requestReceived(const ledravine::testsupport::HttpRequest& request);
+    // Emitted once a request is over for the server: its answer written, its
+    // connection dropped as the reply said, or closed by the client before
+    // the answer went out.
+    void exchangeEnded();
+    // Emitted by releaseHeld().
+    void heldReleased();
 
 private:
     class Connection;
@@ -120,6 +133,7 @@ private:
     std::map<QPair<QByteArray, QString>, Handler> m_routes;
     HttpReply m_fallback;
     QList<HttpRequest> m_requests;
+    bool m_heldReleased = false;
 };
 
 }  // namespace ledravine::testsupport
