@@ -70,6 +70,8 @@ public:
     const JsonObject& companyInfo() const { return m_companyInfo; }
     const QString& cloudDefault() const { return m_cloudDefault; }
     const RequestLimits& limits() const { return m_limits; }
+    // Applies to the requests started from now on.
+    void setLimits(const RequestLimits& limits) { m_limits = limits; }
     const DiscoveryScope& discoveryScope() const { return m_discoveryScope; }
 
     // The movements list reports the last closed day; a non-empty value

@@ -59,8 +59,9 @@ QString isoDay(int daysFromToday)
     return QDate::currentDate().addDays(daysFromToday).toString(Qt::ISODate);
 }
 
-// The POST limit of the sessions: short for the late answers, which come
-// after it; the others must not time out before the fault shows.
+// The POST limit of the faulted attempt of a late answer, which comes after
+// it. Every other request, the cashier's repeat included, keeps the normal
+// limits: a server slowed by a loaded machine must not fail them.
 constexpr std::chrono::milliseconds kShortPostLimit = 1500ms;
 constexpr int kLateAnswerMs = 5000;
 // The server answers a restarted row this late, if ever: it is killed long
@@ -101,6 +102,8 @@ class TestFaultsSandbox final : public QObject
 
     QTemporaryDir m_folder;
     int m_sessions = 0;
+    // Seeded once; every row starts its own server on a copy of its database.
+    std::unique_ptr<SandboxProcess> m_seeded;
     std::unique_ptr<SandboxProcess> m_sandbox;
     // The cashier with the correction right, and the owner of the accounts.
     std::unique_ptr<CashApi> m_cash;
@@ -109,7 +112,7 @@ class TestFaultsSandbox final : public QObject
     std::unique_ptr<CashHomeState> m_home;
     QString m_lastMessage;
 
-    std::unique_ptr<CashApi> sessionOf(const QString& user, std::chrono::milliseconds postLimit)
+    std::unique_ptr<CashApi> sessionOf(const QString& user)
     {
         const QString base = m_sandbox->baseUrl().toString(QUrl::StripTrailingSlash);
         const QString token = m_sandbox->login(user);
@@ -117,7 +120,6 @@ class TestFaultsSandbox final : public QObject
             return nullptr;
         CashApi::Options options;
         options.cloudBaseUrl = base;
-        options.limits.cloudPost = postLimit;
         return testsupport::restoredSession(m_folder.filePath(QStringLiteral("%1.ini").arg(++m_sessions)),
                                             {.baseUrl = base, .token = token, .username = user}, options);
     }
@@ -499,11 +501,29 @@ class TestFaultsSandbox final : public QObject
         return {};
     }
 
+    // The POST limit of both sessions.
+    void limitPosts(std::chrono::milliseconds limit)
+    {
+        for (CashApi* session : {m_cash.get(), m_owner.get()}) {
+            RequestLimits limits = session->limits();
+            limits.cloudPost = limit;
+            session->setLimits(limits);
+        }
+    }
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        m_seeded = std::make_unique<SandboxProcess>();
+        QVERIFY2(m_seeded->start(), qPrintable(m_seeded->errorString()));
+        QVERIFY2(m_seeded->stop(), qPrintable(m_seeded->errorString()));
+    }
+
     void init()
     {
         SandboxProcess::Options options;
         options.testHooks = true;
+        options.databaseTemplate = m_seeded->databasePath();
         m_sandbox = std::make_unique<SandboxProcess>(options);
         QVERIFY2(m_sandbox->start(), qPrintable(m_sandbox->errorString()));
     }
@@ -549,10 +569,10 @@ private Q_SLOTS:
     {
         QFETCH(Operation, operation);
         QFETCH(Fault, fault);
-        const auto postLimit = fault == Fault::Late ? kShortPostLimit : RequestLimits{}.cloudPost;
-        m_cash = sessionOf(QStringLiteral("caisse1"), postLimit);
-        m_owner = sessionOf(QStringLiteral("patron"), postLimit);
+        m_cash = sessionOf(QStringLiteral("caisse1"));
+        m_owner = sessionOf(QStringLiteral("patron"));
         QVERIFY(m_cash && m_owner);
+        const std::chrono::milliseconds normalPostLimit = m_cash->limits().cloudPost;
 
         const Change change = changeFor(operation);
         QVERIFY2(change.attempt, "the demo seed has nothing to change");
@@ -568,6 +588,8 @@ private Q_SLOTS:
         QCOMPARE(onServer(), 0);
         QVERIFY(armFault(fault, change.path));
 
+        if (fault == Fault::Late)
+            limitPosts(kShortPostLimit);
         auto attempt = change.attempt();
         if (fault == Fault::Restarted) {
             // The change is committed; the server dies before it answers.
@@ -575,6 +597,7 @@ private Q_SLOTS:
             m_sandbox->kill();
         }
         testsupport::waitFor(std::move(attempt));
+        limitPosts(normalPostLimit);
         QCOMPARE(change.shown(), faultMessage(fault));
         if (fault == Fault::Restarted)
             QVERIFY2(m_sandbox->restart(), qPrintable(m_sandbox->errorString()));

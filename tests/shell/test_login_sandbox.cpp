@@ -26,7 +26,7 @@ class TestLoginSandbox final : public QObject
     Q_OBJECT
 
     quint16 m_udpPort = testsupport::freeUdpPort();
-    SandboxProcess m_sandbox{SandboxProcess::Options{QStringLiteral("demo"), false, m_udpPort, 0, {}}};
+    SandboxProcess m_sandbox{SandboxProcess::Options{QStringLiteral("demo"), false, m_udpPort, 0, {}, {}}};
     QTemporaryDir m_folder;
     int m_files = 0;
 

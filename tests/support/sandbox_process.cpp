@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -49,6 +50,11 @@ bool SandboxProcess::start(int timeoutMs)
     kill();
     if (!m_folder.isValid()) {
         m_error = QStringLiteral("no temporary folder: %1").arg(m_folder.errorString());
+        return false;
+    }
+    if (!m_options.databaseTemplate.isEmpty() && !QFile::exists(databasePath())
+        && !QFile::copy(m_options.databaseTemplate, databasePath())) {
+        m_error = QStringLiteral("cannot copy the database %1").arg(m_options.databaseTemplate);
         return false;
     }
     QStringList arguments{QStringLiteral("--host"),
@@ -114,6 +120,19 @@ void SandboxProcess::kill()
     }
     m_process.reset();
     m_port = 0;
+}
+
+bool SandboxProcess::stop(int timeoutMs)
+{
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return true;
+    m_process->terminate();
+    const bool stopped = m_process->waitForFinished(timeoutMs) && m_process->exitStatus() == QProcess::NormalExit
+        && m_process->exitCode() == 0;
+    if (!stopped)
+        m_error = QStringLiteral("the sandbox did not stop cleanly");
+    kill();
+    return stopped;
 }
 
 bool SandboxProcess::restart(int timeoutMs)

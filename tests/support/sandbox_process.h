@@ -27,6 +27,10 @@ public:
         int syncDelayMs = 0;
         // Appended to the command line as given (for instance the bench sizes).
         QStringList extraArguments;
+        // A database file (left by stop()) copied in place of the fresh
+        // database before the first start, so that a test seeds once and
+        // starts many servers from the same data; the seed is then skipped.
+        QString databaseTemplate;
     };
 
     SandboxProcess();
@@ -41,6 +45,9 @@ public:
     bool start(int timeoutMs = 60000);
     // Ends the process at once with SIGKILL, as a crash would.
     void kill();
+    // Asks the server to stop (SIGTERM) and waits until it has closed its
+    // database; false when it did not exit cleanly in time.
+    bool stop(int timeoutMs = 30000);
     // kill(), then start() again on the same database and port (the seed is
     // not applied twice: the database is no longer empty).
     bool restart(int timeoutMs = 60000);
