@@ -5,7 +5,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${LEDRAVINE_BUILD_DIR:-$root/build}
-"$root/scripts/build.sh"
+# Only what runs here: the window, the application it loads, the command-line
+# export and the sandbox; the test command builds the rest.
+"$root/scripts/build.sh" ledravine app ledravine-export ledravine-sandbox
 
 sandbox_pid=
 stop_sandbox() {

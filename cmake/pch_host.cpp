@@ -1,0 +1,1 @@
+// The host of a precompiled header: the header is all it compiles.
