@@ -473,10 +473,16 @@ int SandboxServer::bind(const std::string& host, int port)
 void SandboxServer::run()
 {
     m_http->listen_after_bind();
+    m_finished = true;
 }
 
 void SandboxServer::stop()
 {
+    // The library ignores a stop that comes before its accept loop runs: a
+    // termination signal right after "listening on" would be lost and the
+    // server would go on. Wait until the loop runs (or has ended).
+    while (!m_http->is_running() && !m_finished)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     m_http->stop();
 }
 

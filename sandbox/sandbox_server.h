@@ -3,6 +3,7 @@
 #include "json.h"
 #include "test_hooks.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +40,7 @@ public:
     int bind(const std::string& host, int port);
     // Serves until stop() is called from another thread.
     void run();
+    // Ends run(), also when it comes before run() has started serving.
     void stop();
 
     // Bodies above this size are refused with 413.
@@ -78,6 +80,7 @@ private:
     Options m_options;
     TestHooks m_hooks;
     std::unique_ptr<httplib::Server> m_http;
+    std::atomic<bool> m_finished = false;
 };
 
 }  // namespace ledravine::sandbox

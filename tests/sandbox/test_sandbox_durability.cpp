@@ -38,6 +38,7 @@ private Q_SLOTS:
     void failureHooks_data();
     void failureHooks();
     void beacon();
+    void stopRightAfterStart();
 
 private:
     std::int64_t depositsToday();
@@ -155,6 +156,20 @@ void TestSandboxDurability::failureHooks()
     const auto next = send();
     QCOMPARE(next.status, method == QLatin1String("GET") ? 200 : recorded ? 200 : 201);
     QCOMPARE(depositsToday(), before + (method == QLatin1String("GET") ? 0 : 1));
+}
+
+// A termination asked for as soon as the server says it listens must end it
+// cleanly: the HTTP library ignores a stop that comes before its accept loop
+// runs, which a loaded machine made happen.
+void TestSandboxDurability::stopRightAfterStart()
+{
+    SandboxProcess::Options options;
+    options.seed.clear();
+    for (int round = 0; round < 20; ++round) {
+        SandboxProcess server(options);
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        QVERIFY2(server.stop(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(server.errorString())));
+    }
 }
 
 void TestSandboxDurability::beacon()
