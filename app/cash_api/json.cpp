@@ -38,25 +38,36 @@ bool flagAt(const Json& object, std::string_view key)
     return value.is_boolean() && value.get<bool>();
 }
 
-qint64 integerOf(const Json& value, qint64 fallback)
+std::optional<qint64> wholeNumberOf(const Json& value)
 {
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        // 2^63 itself is out of range; every whole double below it converts
+        // exactly, while beyond it the conversion is undefined.
+        if (!std::isfinite(number) || std::trunc(number) != number || std::fabs(number) >= 0x1p63)
+            return std::nullopt;
+        return static_cast<qint64>(number);
+    }
     if (value.is_number_unsigned()) {
         // The parser keeps integers above the signed range as unsigned; read
         // as qint64 they would wrap to negative numbers.
         const auto number = value.get<quint64>();
         if (number > quint64(std::numeric_limits<qint64>::max()))
-            return fallback;
+            return std::nullopt;
         return qint64(number);
     }
     if (value.is_number_integer())
         return value.get<qint64>();
+    return std::nullopt;
+}
+
+qint64 integerOf(const Json& value, qint64 fallback)
+{
     if (value.is_number_float()) {
         const double number = value.get<double>();
-        // Outside the 64-bit range the cut is undefined: treat as unreadable.
-        if (std::isfinite(number) && std::fabs(number) < 9.2e18)
-            return static_cast<qint64>(std::trunc(number));
+        return std::isfinite(number) ? wholeNumberOf(Json(std::trunc(number))).value_or(fallback) : fallback;
     }
-    return fallback;
+    return wholeNumberOf(value).value_or(fallback);
 }
 
 qint64 integerAt(const Json& object, std::string_view key, qint64 fallback)

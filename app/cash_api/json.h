@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,11 @@ bool flagAt(const Json& object, std::string_view key);
 // The whole number a JSON number holds (a float is cut toward zero); `fallback`
 // for any other value or a number outside the 64-bit signed range.
 qint64 integerOf(const Json& value, qint64 fallback = 0);
+
+// The number a JSON number holds when it is a whole number within the 64-bit
+// signed range, written as an integer or not (12, 12.0, 1.2e1); nothing for
+// a fraction, any other value or a number out of range.
+std::optional<qint64> wholeNumberOf(const Json& value);
 
 // integerOf() of the value under `key`.
 qint64 integerAt(const Json& object, std::string_view key, qint64 fallback = 0);

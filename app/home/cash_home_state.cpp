@@ -210,10 +210,12 @@ QCoro::Task<> CashHomeState::readSage()
     CashApi& api = m_api;
     const SageReadTiming timing = m_sageReadTiming;
     const JsonObject reply = co_await api.post(QStringLiteral("/api/v1/caisse/sync/request"), JsonObject::object());
-    const Json& requestId = valueAt(reply, "request_id");
-    if (!requestId.is_number_integer())
+    // Any whole number identifies the request, also when written 12.0; a
+    // fraction would be cut to another request's number.
+    const std::optional<qint64> requestId = wholeNumberOf(valueAt(reply, "request_id"));
+    if (!requestId)
         throw CashError(QStringLiteral("Réponse du pont illisible : la demande de lecture Sage n’a pas d’identifiant."));
-    const Query query{{QStringLiteral("request_id"), QString::number(integerOf(requestId))}};
+    const Query query{{QStringLiteral("request_id"), QString::number(*requestId)}};
     const QDeadlineTimer deadline(timing.deadline);
     while (true) {
         if (deadline.hasExpired())

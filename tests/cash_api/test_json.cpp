@@ -7,6 +7,7 @@
 using namespace ledravine;
 
 Q_DECLARE_METATYPE(ledravine::Json)
+Q_DECLARE_METATYPE(std::optional<qint64>)
 
 class TestJson final : public QObject
 {
@@ -43,6 +44,29 @@ private Q_SLOTS:
         QCOMPARE(ledravine::integerOf(value, -7), expected);
         const Json object{{"n", value}};
         QCOMPARE(integerAt(object, "n", -7), expected);
+    }
+
+    void wholeNumberOf_data()
+    {
+        QTest::addColumn<Json>("value");
+        QTest::addColumn<std::optional<qint64>>("expected");
+        QTest::newRow("integer") << Json::parse("12") << std::optional<qint64>(12);
+        QTest::newRow("written with a point") << Json::parse("12.0") << std::optional<qint64>(12);
+        QTest::newRow("with an exponent") << Json::parse("1.2e1") << std::optional<qint64>(12);
+        QTest::newRow("negative zero") << Json::parse("-0.0") << std::optional<qint64>(0);
+        QTest::newRow("fraction") << Json::parse("12.5") << std::optional<qint64>();
+        QTest::newRow("highest signed") << Json::parse("9223372036854775807") << std::optional<qint64>(9223372036854775807);
+        QTest::newRow("2^63 as a float") << Json::parse("9.223372036854775808e18") << std::optional<qint64>();
+        QTest::newRow("beyond the signed range") << Json::parse("9223372036854775808") << std::optional<qint64>();
+        QTest::newRow("huge float") << Json::parse("1e300") << std::optional<qint64>();
+        QTest::newRow("text") << Json("12") << std::optional<qint64>();
+        QTest::newRow("null") << Json() << std::optional<qint64>();
+    }
+    void wholeNumberOf()
+    {
+        QFETCH(Json, value);
+        QFETCH(std::optional<qint64>, expected);
+        QCOMPARE(ledravine::wholeNumberOf(value), expected);
     }
 };
 

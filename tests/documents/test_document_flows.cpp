@@ -79,10 +79,17 @@ private Q_SLOTS:
         QVERIFY(!home.state().syncing());
     }
 
+    void completeAtTheFirstPoll_data()
+    {
+        QTest::addColumn<QByteArray>("requestReply");
+        QTest::newRow("integer") << QByteArray(R"({"request_id":17})");
+        QTest::newRow("whole number with a point") << QByteArray(R"({"request_id":17.0})");
+    }
     void completeAtTheFirstPoll()
     {
+        QFETCH(QByteArray, requestReply);
         HomeFixture home;
-        home.server().route("POST", request, http::HttpReply::json(200, R"({"request_id":17})"));
+        home.server().route("POST", request, http::HttpReply::json(200, requestReply));
         home.serve(status, R"({"status":"complete"})");
         openDocuments(home);
         QElapsedTimer clock;
@@ -124,6 +131,10 @@ private Q_SLOTS:
         QTest::newRow("a failed poll ends it") << QByteArray(R"({"request_id":3})") << 503 << "Pont arrêté.";
         QTest::newRow("no request id")
             << QByteArray(R"({"request_id":"3"})") << 200
+            << "Réponse du pont illisible : la demande de lecture Sage n’a pas d’identifiant.";
+        // Cut to 3, it would follow another request.
+        QTest::newRow("a fraction as request id")
+            << QByteArray(R"({"request_id":3.5})") << 200
             << "Réponse du pont illisible : la demande de lecture Sage n’a pas d’identifiant.";
     }
 
