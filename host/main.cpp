@@ -30,18 +30,26 @@ int fail(const QString& message)
 }
 
 // Without a display the toolkit would abort with its own message: say why in
-// one line instead. Only where the platform is chosen from the environment;
-// nothing when the display looks usable.
+// one line instead. Only where the window goes to an X display, the platform
+// named in QT_QPA_PLATFORM ("xcb", often set on Wayland desktops) or the
+// default one when neither it nor a Wayland display is set; nothing when the
+// display looks usable.
 class DisplayCheck final
 {
 public:
     DisplayCheck()
     {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-        if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+        // "xcb" may carry options after a colon ("xcb:nograb").
+        const bool namedX = platform.section(QLatin1Char(':'), 0, 0) == QLatin1String("xcb");
+        if (!namedX && (!platform.isEmpty() || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
             return;
         if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-            m_problem = QStringLiteral("no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set)");
+            m_problem = namedX ? QStringLiteral("aucun écran où ouvrir la fenêtre (QT_QPA_PLATFORM vaut xcb et DISPLAY "
+                                                "n’est pas défini)")
+                               : QStringLiteral("aucun écran où ouvrir la fenêtre (DISPLAY et WAYLAND_DISPLAY ne "
+                                                "sont pas définis)");
             return;
         }
         // An X display that is named but does not answer: asked the way the
@@ -56,7 +64,7 @@ public:
             return;
         m_connection = connect(nullptr, nullptr);
         if (hasError(m_connection) != 0)
-            m_problem = QStringLiteral("cannot connect to the display %1").arg(qEnvironmentVariable("DISPLAY"));
+            m_problem = QStringLiteral("impossible de joindre l’écran %1").arg(qEnvironmentVariable("DISPLAY"));
 #endif
     }
     ~DisplayCheck() { release(); }
@@ -164,13 +172,13 @@ int main(int argc, char* argv[])
 
     QLibrary& library = early.library();
     if (!library.isLoaded())
-        return fail(QStringLiteral("cannot load the application: %1").arg(library.errorString()));
+        return fail(QStringLiteral("impossible de charger l’application : %1").arg(library.errorString()));
     const auto start = reinterpret_cast<StartFunction>(library.resolve("ledravine_start"));
     if (!start)
-        return fail(QStringLiteral("the application library has no entry point"));
+        return fail(QStringLiteral("la bibliothèque de l’application n’a pas de point d’entrée"));
     QWidget* content = start(int(entryArguments.size()), entryArguments.data());
     if (!content)
-        return fail(QStringLiteral("the application could not start"));
+        return fail(QStringLiteral("l’application n’a pas pu démarrer"));
 
     ledravine::host::HostWindow window(content);
     window.showWhenDrawn();

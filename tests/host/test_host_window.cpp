@@ -160,26 +160,40 @@ private Q_SLOTS:
         QVERIFY(!run.crashed);
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.errorLines.size(), 1);
-        QVERIFY2(run.errorLines.first().startsWith(QStringLiteral("ledravine: cannot load the application")),
+        QVERIFY2(run.errorLines.first().startsWith(QStringLiteral("ledravine: impossible de charger l’application : ")),
                  qPrintable(run.errorLines.join(QLatin1Char('\n'))));
     }
 
     void programWithoutDisplayEndsWithOne_data()
     {
+        QTest::addColumn<QString>("platform");
         QTest::addColumn<QString>("display");
         QTest::addColumn<QString>("said");
-        QTest::newRow("no display named")
-            << QString() << "ledravine: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set)";
-        QTest::newRow("a display that does not answer") << ":4242" << "ledravine: cannot connect to the display :4242";
+        const QString noDisplay =
+            QStringLiteral("ledravine: aucun écran où ouvrir la fenêtre (DISPLAY et WAYLAND_DISPLAY ne sont pas définis)");
+        const QString noXDisplay = QStringLiteral(
+            "ledravine: aucun écran où ouvrir la fenêtre (QT_QPA_PLATFORM vaut xcb et DISPLAY n’est pas défini)");
+        const QString unanswered = QStringLiteral("ledravine: impossible de joindre l’écran :4242");
+        QTest::newRow("no display named") << QString() << QString() << noDisplay;
+        QTest::newRow("a display that does not answer") << QString() << ":4242" << unanswered;
+        // Set on many Wayland desktops; the toolkit would abort.
+        QTest::newRow("xcb without a display") << "xcb" << QString() << noXDisplay;
+        QTest::newRow("xcb with options, display unanswered") << "xcb:nograb" << ":4242" << unanswered;
     }
 
     void programWithoutDisplayEndsWithOne()
     {
+        QFETCH(QString, platform);
         QFETCH(QString, display);
         QFETCH(QString, said);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             environment.remove(QString::fromLatin1(name));
+        if (!platform.isEmpty()) {
+            // As on a Wayland desktop where X is asked for by name.
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+            environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-0"));
+        }
         if (!display.isEmpty())
             environment.insert(QStringLiteral("DISPLAY"), display);
         const HostRun run = runHost(QStringLiteral(LEDRAVINE_HOST_PATH), environment);
