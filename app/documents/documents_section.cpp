@@ -15,10 +15,7 @@ DocumentsSection::DocumentsSection(SectionHost& host, QObject* parent)
 {
     m_searchDebounce.setSingleShot(true);
     m_searchDebounce.setInterval(350ms);
-    connect(&m_searchDebounce, &QTimer::timeout, this, [this] {
-        m_search = m_searchField.trimmed();
-        m_host.filterChanged();
-    });
+    connect(&m_searchDebounce, &QTimer::timeout, this, &DocumentsSection::applySearch);
 }
 
 DocumentsSection::~DocumentsSection() = default;
@@ -27,6 +24,25 @@ void DocumentsSection::setSearchField(const QString& text)
 {
     m_searchField = text;
     m_searchDebounce.start();
+}
+
+void DocumentsSection::applySearch()
+{
+    m_search = m_searchField.trimmed();
+    m_host.filterChanged();
+}
+
+void DocumentsSection::searchNow()
+{
+    if (!m_searchDebounce.isActive())
+        return;
+    m_searchDebounce.stop();
+    applySearch();
+}
+
+bool DocumentsSection::listIsCurrent() const
+{
+    return !m_searchDebounce.isActive() && m_search == m_searchField.trimmed() && m_shownQuery == query(false);
 }
 
 void DocumentsSection::applyFilter(QString& filter, const QString& value)
@@ -61,7 +77,8 @@ QList<std::pair<QString, QString>> DocumentsSection::query(bool more) const
 QCoro::Task<> DocumentsSection::load(bool more)
 {
     QPointer<DocumentsSection> guard(this);
-    MetaAndPage answer = co_await metaAndPage(m_host.api(), QStringLiteral("/api/v1/caisse/documents"), query(more));
+    const QList<std::pair<QString, QString>> asked = query(more);
+    MetaAndPage answer = co_await metaAndPage(m_host.api(), QStringLiteral("/api/v1/caisse/documents"), asked);
     const qint64 total = totalOf(answer.page);
     if (!guard)
         co_return;
@@ -70,6 +87,7 @@ QCoro::Task<> DocumentsSection::load(bool more)
     m_documentsTotal = total;
     if (!more) {
         m_documents.clear();
+        m_shownQuery = asked;
         ++m_generation;
     }
     m_documents.insert(m_documents.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));

@@ -48,8 +48,15 @@ public:
     // Each stores the value and reloads from the first page.
     void setStatusFilter(const QString& status);
     void setTypeFilter(const QString& type);
+    // Enter in the search field: a search still waiting for its debounce is
+    // applied at once.
+    void searchNow();
     // The screen goes away: a pending search is dropped.
     void cancelSearch() { m_searchDebounce.stop(); }
+    // The documents shown answer the search field as typed and the filters
+    // as set: no search waits for its debounce and the last list loaded was
+    // asked with today's query.
+    bool listIsCurrent() const;
 
     // The query of a load: "q", "status", "type_doc" (only when set),
     // "date_from", "date_to", "limit", "offset".
@@ -61,6 +68,7 @@ public:
     QCoro::Task<> load(bool more);
 
 private:
+    void applySearch();
     void applyFilter(QString& filter, const QString& value);
 
     SectionHost& m_host;
@@ -70,6 +78,8 @@ private:
     QString m_searchField;
     QTimer m_searchDebounce;
     JsonList m_documents;
+    // The query the first page of m_documents was asked with.
+    QList<std::pair<QString, QString>> m_shownQuery;
     qint64 m_documentsTotal = 0;
     int m_generation = 0;
 };

@@ -104,13 +104,18 @@ DocumentsView::DocumentsView(CashHomeState& state, QWidget* parent)
     items->insertWidget(at++, m_more, 0, Qt::AlignHCenter);
 
     DocumentsSection& section = state.documentsSection();
-    connect(m_search, &ui::TextField::textChanged, &section, &DocumentsSection::setSearchField);
-    // Enter in the search field goes on to the first card.
-    connect(m_search, &ui::TextField::returnPressed, this, [this] {
-        if (m_cards->count() == 0)
-            return;
-        m_cards->view()->setFocus(Qt::TabFocusReason);
-        m_cards->view()->setCurrentIndex(m_model->index(0, 0));
+    connect(m_search, &ui::TextField::textChanged, this, [this, &section](const QString& text) {
+        m_firstCardAsked = false;
+        section.setSearchField(text);
+    });
+    // Enter in the search field goes on to the first card of the text typed,
+    // never of a list still on screen from an earlier search.
+    connect(m_search, &ui::TextField::returnPressed, this, [this, &section] {
+        // Asked once the search is under way, so that an error left by an
+        // earlier load is not taken for this one's.
+        section.searchNow();
+        m_firstCardAsked = true;
+        goToFirstCardWhenCurrent();
     });
     connect(m_type, &ui::DropDown::valueChosen, &section, &DocumentsSection::setTypeFilter);
     connect(m_status, &ui::DropDown::valueChosen, &section, &DocumentsSection::setStatusFilter);
@@ -164,6 +169,24 @@ void DocumentsView::redraw()
     m_empty->setVisible(m_state.documents().empty() && !m_state.loading());
     m_cards->setVisible(!m_state.documents().empty());
     m_more->setVisible(m_state.documentsSection().hasMore());
+    goToFirstCardWhenCurrent();
+}
+
+void DocumentsView::goToFirstCardWhenCurrent()
+{
+    if (!m_firstCardAsked)
+        return;
+    if (!m_search->lineEdit()->hasFocus() || (!m_state.loading() && !m_state.error().isEmpty())) {
+        m_firstCardAsked = false;
+        return;
+    }
+    if (!m_state.documentsSection().listIsCurrent())
+        return;
+    m_firstCardAsked = false;
+    if (m_cards->count() == 0)
+        return;
+    m_cards->view()->setFocus(Qt::TabFocusReason);
+    m_cards->view()->setCurrentIndex(m_model->index(0, 0));
 }
 
 }  // namespace ledravine

@@ -23,7 +23,9 @@ class TextField;
 // field ("Numéro, client ou référence"), the "Type" and "Solde" filters, the
 // count, one card per loaded document and "Afficher la suite". A card opens
 // the document's detail. Keyboard: Ctrl+F goes to the search field, Escape
-// there clears it, Up/Down/Enter move through and open the cards.
+// there clears it, Enter there goes on to the first card of the list that
+// answers the text typed (once it is drawn), Up/Down/Enter move through and
+// open the cards.
 class DocumentsView final : public QWidget
 {
     Q_OBJECT
@@ -52,6 +54,10 @@ protected:
 private:
     void redraw();
     void open(int row);
+    // Moves to the first card once the list drawn answers the search field,
+    // as Enter asked; gives up when the cashier left the field or the load
+    // failed.
+    void goToFirstCardWhenCurrent();
 
     CashHomeState& m_state;
     ui::SectionScroll* m_scroll;
@@ -65,6 +71,7 @@ private:
     DocumentListModel* m_model;
     ui::CardColumn* m_cards;
     ui::Button* m_more;
+    bool m_firstCardAsked = false;
 };
 
 }  // namespace ledravine
