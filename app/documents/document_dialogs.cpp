@@ -139,22 +139,28 @@ ui::Button* DocumentDetailDialog::button(DocumentAction action) const
 
 DocumentPaymentsDialog::DocumentPaymentsDialog(const PaymentsList& payments, QWidget* parent)
     : ui::Dialog(payments.title, parent)
+    , m_content(new QWidget)
 {
-    // The content is 520 wide inside the card's padding of 24.
+    // The content is 520 wide inside the card's padding of 24; its height
+    // follows the window's (resizeEvent), also when there is no payment, so
+    // the dialog keeps its size whatever it holds.
     setCardSize(520 + 2 * 24);
-    auto* body = bodyLayout();
+    bodyLayout()->addWidget(m_content);
+    auto* content = new QVBoxLayout(m_content);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(bodyLayout()->spacing());
     if (payments.entries.isEmpty()) {
         auto* none = formTextLine(payments.empty, ui::colors::navy);
         none->setAlignment(Qt::AlignCenter);
-        body->addWidget(none);
+        content->addWidget(none);
     } else {
         if (!payments.hint.isEmpty())
-            body->addWidget(formTextLine(payments.hint, ui::colors::muted));
+            content->addWidget(formTextLine(payments.hint, ui::colors::muted));
         auto* model = new PaymentsModel(payments.entries, this);
         m_list = new ui::CardList;
         m_list->setModel(model);
         m_list->setAccessibleName(payments.title);
-        body->addWidget(m_list);
+        content->addWidget(m_list, 1);
         connect(m_list, &ui::CardList::cardActivated, this, [this, model](const QModelIndex& index) {
             m_chosen = model->entry(index.row()).record;
             accept();
@@ -169,8 +175,7 @@ DocumentPaymentsDialog::~DocumentPaymentsDialog() = default;
 void DocumentPaymentsDialog::resizeEvent(QResizeEvent* event)
 {
     // The dialog covers its window: its height is the window's.
-    if (m_list)
-        m_list->setFixedHeight(paymentsListHeight(height()));
+    m_content->setFixedHeight(paymentsContentHeight(height()));
     ui::Dialog::resizeEvent(event);
 }
 

@@ -54,12 +54,15 @@ public:
     // The payment chosen; none until one is.
     const std::optional<JsonObject>& chosen() const { return m_chosen; }
     ui::CardList* list() const { return m_list; }
+    // The hint line and the list, or the text saying there is none.
+    QWidget* content() const { return m_content; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     std::optional<JsonObject> m_chosen;
+    QWidget* m_content;
     ui::CardList* m_list = nullptr;
 };
 

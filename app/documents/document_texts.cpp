@@ -198,7 +198,7 @@ PaymentsList paymentsList(const JsonObject& detail, const JsonList& payments, bo
     return list;
 }
 
-int paymentsListHeight(int windowHeight)
+int paymentsContentHeight(int windowHeight)
 {
     return std::min(420, windowHeight * 55 / 100);
 }

@@ -132,7 +132,9 @@ struct PaymentsList
 
 PaymentsList paymentsList(const JsonObject& detail, const JsonList& payments, bool canEditMovements);
 
-// The list's height in a window this high: 55 % of it, at most 420.
-int paymentsListHeight(int windowHeight);
+// The height of the payments dialog's content (the hint line and the list,
+// or the text saying there is none) in a window this high: 55 % of it, at
+// most 420.
+int paymentsContentHeight(int windowHeight);
 
 }  // namespace ledravine

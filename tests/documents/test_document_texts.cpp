@@ -201,7 +201,7 @@ private Q_SLOTS:
     void paymentsHeight_data()
     {
         QTest::addColumn<int>("window");
-        QTest::addColumn<int>("list");
+        QTest::addColumn<int>("content");
         QTest::newRow("600") << 600 << 330;
         QTest::newRow("1000") << 1000 << 420;
         QTest::newRow("763") << 763 << 419;
@@ -210,7 +210,7 @@ private Q_SLOTS:
     void paymentsHeight()
     {
         QFETCH(int, window);
-        QTEST(paymentsListHeight(window), "list");
+        QTEST(paymentsContentHeight(window), "content");
     }
 };
 

@@ -7,6 +7,7 @@
 #include "ui/card_column.h"
 #include "ui/card_list.h"
 #include "ui/circular_progress.h"
+#include "ui/drop_down.h"
 #include "ui/icon_button.h"
 #include "ui/text_field.h"
 #include "ui/top_bar.h"
@@ -42,11 +43,17 @@ Json document(int number)
                 {"remaining_cents", 10'000 * number}};
 }
 
-// Three invoices, FA1 to FA3, and the detail of whichever is asked for.
-void serveThreeDocuments(HomeFixture& fixture)
+// A page of three invoices, FA1 to FA3.
+QByteArray threeDocuments()
 {
     const Json items = Json::array({document(1), document(2), document(3)});
-    fixture.serve(HomeFixture::documents, QByteArray::fromStdString(Json{{"items", items}, {"total", 3}}.dump()));
+    return QByteArray::fromStdString(Json{{"items", items}, {"total", 3}}.dump());
+}
+
+// The three invoices, and the detail of whichever is asked for.
+void serveThreeDocuments(HomeFixture& fixture)
+{
+    fixture.serve(HomeFixture::documents, threeDocuments());
     fixture.server().route("GET", documentPath, [](const http::HttpRequest& request) {
         const QString key = QUrlQuery(request.query).queryItemValue(QStringLiteral("key"));
         const int number = key.mid(3).toInt();
@@ -140,6 +147,75 @@ private Q_SLOTS:
         QCOMPARE(home->findChild<DocumentDetailDialog*>()->title(), QStringLiteral("Facture FA2"));
     }
 
+    // Enter right after typing acts on the list of the text typed: the
+    // search goes at once, and while its answer is on the way the list of
+    // the previous search, still drawn, is out of reach of the keyboard.
+    void enterWaitsForTheListOfTheTextTyped()
+    {
+        HomeFixture fixture;
+        serveThreeDocuments(fixture);
+        Json delivery = document(4);
+        delivery["doc_key"] = "BL-4";
+        delivery["piece"] = "BL4";
+        delivery["type_label"] = "Bon de livraison";
+        const QByteArray found = QByteArray::fromStdString(Json{{"items", Json::array({delivery})}, {"total", 1}}.dump());
+        const QByteArray all = threeDocuments();
+        fixture.server().route("GET", HomeFixture::documents, [found, all](const http::HttpRequest& request) {
+            if (QUrlQuery(request.query).queryItemValue(QStringLiteral("q")) == QLatin1String("BL4"))
+                return http::HttpReply::json(200, found).heldBack();
+            return http::HttpReply::json(200, all);
+        });
+        fixture.open();
+        const auto home = showDocuments(fixture);
+        QVERIFY(home);
+        QCOMPARE(home->documentsView()->model()->rowCount(), 3);
+        ui::CardList* cards = home->documentsView()->cards()->view();
+        home->documentsView()->focusSearch();
+        QTRY_VERIFY(searchEditor(*home)->hasFocus());
+        fixture.server().clearRequests();
+
+        QTest::keyClicks(searchEditor(*home), QStringLiteral("BL4"));
+        QTest::keyClick(searchEditor(*home), Qt::Key_Return);
+        QTest::keyClick(searchEditor(*home), Qt::Key_Return);
+        // Sent without waiting for the pause after typing.
+        QCOMPARE(home->state().search(), QStringLiteral("BL4"));
+        QTRY_COMPARE(fixture.server().count("GET", HomeFixture::documents), 1);
+        QVERIFY(searchEditor(*home)->hasFocus());
+        QVERIFY(!cards->hasFocus());
+        QCOMPARE(home->documentsView()->model()->rowCount(), 3);
+
+        fixture.server().releaseHeld();
+        QTRY_VERIFY(cards->hasFocus());
+        QCOMPARE(home->documentsView()->model()->rowCount(), 1);
+        QCOMPARE(cards->currentIndex().row(), 0);
+        QTest::keyClick(cards, Qt::Key_Return);
+        QTRY_VERIFY(home->findChild<DocumentDetailDialog*>());
+        QCOMPARE(fixture.sent().filter(documentPath + QLatin1Char('?')), QStringList{documentPath + "?key=BL-4"});
+    }
+
+    // The cashier leaves the field before the answer comes: the keyboard
+    // stays where they took it.
+    void enterIsForgottenOnceTheFieldIsLeft()
+    {
+        HomeFixture fixture;
+        serveThreeDocuments(fixture);
+        fixture.open();
+        const auto home = showDocuments(fixture);
+        QVERIFY(home);
+        fixture.serve(HomeFixture::documents, http::HttpReply::json(200, threeDocuments()).heldBack());
+        home->documentsView()->focusSearch();
+        QTRY_VERIFY(searchEditor(*home)->hasFocus());
+        QTest::keyClicks(searchEditor(*home), QStringLiteral("FA"));
+        QTest::keyClick(searchEditor(*home), Qt::Key_Return);
+        ui::DropDown* type = home->documentsView()->typeFilter();
+        type->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(type->hasFocus());
+        fixture.server().releaseHeld();
+        QTRY_VERIFY(home->state().documentsSection().listIsCurrent());
+        settle(*home);
+        QVERIFY(type->hasFocus());
+    }
+
     // "Rechercher une pièce" of the day view lands in the documents, the
     // keyboard in the search field.
     void findDocumentLandsInTheSearchField()
@@ -192,30 +268,51 @@ private Q_SLOTS:
 
     // The list of payments takes 55 % of the window's height, at most 420;
     // a card closes the dialog with its payment.
+    // The content, hint line included, is 55 % of the window high, at
+    // most 420, also with no payment; the list fills what the hint leaves.
     void paymentsDialog_data()
     {
         QTest::addColumn<int>("windowHeight");
-        QTest::addColumn<int>("listHeight");
-        QTest::newRow("600") << 600 << 330;
-        QTest::newRow("1000") << 1000 << 420;
+        QTest::addColumn<bool>("canEdit");
+        QTest::addColumn<bool>("none");
+        QTest::addColumn<int>("contentHeight");
+        QTest::newRow("600") << 600 << false << false << 330;
+        QTest::newRow("1000") << 1000 << false << false << 420;
+        QTest::newRow("600, with the hint") << 600 << true << false << 330;
+        QTest::newRow("1000, with the hint") << 1000 << true << false << 420;
+        QTest::newRow("600, no payment") << 600 << true << true << 330;
     }
     void paymentsDialog()
     {
         QFETCH(int, windowHeight);
-        QFETCH(int, listHeight);
+        QFETCH(bool, canEdit);
+        QFETCH(bool, none);
+        QFETCH(int, contentHeight);
         QWidget window;
         window.resize(900, windowHeight);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const JsonObject detail = Json::parse(R"({"doc_key":"FA-1","piece":"FA1"})");
-        const JsonList payments = Json::parse(R"([{"id":4,"kind":"versement","amount_cents":2500,"method":"especes",)"
-                                              R"("operation_day":"2024-06-01"},{"id":9,"kind":"versement",)"
-                                              R"("amount_cents":100,"method":"cheque","operation_day":"2024-06-02"}])");
-        auto* dialog = new DocumentPaymentsDialog(paymentsList(detail, payments, false), &window);
+        const JsonList payments =
+            none ? JsonList{}
+                 : Json::parse(R"([{"id":4,"kind":"versement","amount_cents":2500,"method":"especes",)"
+                               R"("operation_day":"2024-06-01"},{"id":9,"kind":"versement",)"
+                               R"("amount_cents":100,"method":"cheque","operation_day":"2024-06-02"}])")
+                       .get<JsonList>();
+        auto* dialog = new DocumentPaymentsDialog(paymentsList(detail, payments, canEdit), &window);
         dialog->show();
-        QTRY_COMPARE(dialog->list()->height(), listHeight);
-        QCOMPARE(dialog->list()->model()->rowCount(), 2);
+        QWidget* content = dialog->content();
+        QTRY_COMPARE(content->height(), contentHeight);
+        // Nothing of the content is cut or scrolled away.
+        QCOMPARE(content->mapTo(dialog->card(), QPoint(0, content->height())).y() <= dialog->card()->height(), true);
+        if (none) {
+            QVERIFY(!dialog->list());
+            return;
+        }
         ui::CardList* list = dialog->list();
+        QCOMPARE(list->mapTo(content, QPoint(0, list->height())).y(), contentHeight);
+        QCOMPARE(list->height() < contentHeight, canEdit);
+        QCOMPARE(list->model()->rowCount(), 2);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(list->model()->index(1, 0)).center());
         QVERIFY(dialog->chosen());
