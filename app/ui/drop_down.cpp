@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -16,10 +17,13 @@ namespace {
 constexpr int kArrowRoom = 36;
 
 // The popup is a plain list under the field, one 40-unit row per choice.
+// Every row has a background of its own: a row without one is drawn by the
+// base style, which ignores the sheet's padding, so only the selected and
+// the hovered row were indented.
 const char* const kSheet =
     "QComboBox { combobox-popup: 0; }"
     "QComboBox QAbstractItemView { background: white; border: 1px solid #E2E8EE; outline: 0; padding: 4px 0; }"
-    "QComboBox QAbstractItemView::item { min-height: 40px; padding: 0 14px; color: #16324A; }"
+    "QComboBox QAbstractItemView::item { min-height: 40px; padding: 0 14px; color: #16324A; background: transparent; }"
     "QComboBox QAbstractItemView::item:hover { background: #EEF4F9; }"
     "QComboBox QAbstractItemView::item:selected { background: #CFE8F5; color: #16324A; }";
 }  // namespace
@@ -34,6 +38,9 @@ DropDown::DropDown(const QString& label, QWidget* parent)
     view()->setFont(bodyFont(15));
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
+    // QComboBox takes focus from the wheel too, which would let a page
+    // scrolled past the field change its value.
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setLabel(label);
     connect(this, &QComboBox::activated, this, [this](int index) { Q_EMIT valueChosen(itemData(index).toString()); });
@@ -86,6 +93,16 @@ QSize DropDown::sizeHint() const
 QSize DropDown::minimumSizeHint() const
 {
     return {120, sizeHint().height()};
+}
+
+void DropDown::wheelEvent(QWheelEvent* event)
+{
+    // Ignored, the event goes on to the parents: the page scrolls instead.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
 
 void DropDown::paintEvent(QPaintEvent*)

@@ -7,7 +7,9 @@ namespace ledravine::ui {
 
 // An outlined drop-down with a floating label, in the look of TextField.
 // Each choice has a shown text and a value; screens read and set values,
-// never indexes. valueChosen() reports the user's choices only.
+// never indexes. valueChosen() reports the user's choices only. The wheel
+// changes the choice only while the drop-down has focus; over an unfocused
+// one it goes on to the enclosing page, which scrolls.
 class DropDown final : public QComboBox
 {
     Q_OBJECT
@@ -45,6 +47,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     QString m_label;

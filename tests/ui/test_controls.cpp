@@ -1,5 +1,6 @@
 #include "ui/button.h"
 #include "ui/card.h"
+#include "ui/card_column.h"
 #include "ui/card_delegate.h"
 #include "ui/card_list.h"
 #include "ui/choice_chip.h"
@@ -11,6 +12,7 @@
 #include "ui/flow_layout.h"
 #include "ui/icon_button.h"
 #include "ui/list_card.h"
+#include "ui/section_scroll.h"
 #include "ui/segmented_choice.h"
 #include "ui/snackbar.h"
 #include "ui/status_chip.h"
@@ -18,9 +20,13 @@
 #include "ui/text_field.h"
 #include "ui/theme.h"
 
+#include <QAbstractItemView>
+#include <QAbstractListModel>
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -51,6 +57,63 @@ void fillCards(QStandardItemModel& model)
         item->setData(QStringLiteral("%1 000 F").arg(i), CardDelegate::TrailingRole);
         model.appendRow(item);
     }
+}
+
+// Any number of cards, "Versement N° 0" onwards, made up when drawn.
+class ManyCards final : public QAbstractListModel
+{
+public:
+    explicit ManyCards(int rows)
+        : m_rows(rows)
+    {
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        return QStringLiteral("Versement N° %1").arg(index.row());
+    }
+
+private:
+    int m_rows;
+};
+
+// One notch of a mouse wheel, scrolling down, over the middle of `widget`,
+// delivered as one from the window system: it may give focus, and goes on to
+// the parents while ignored (Qt keeps a synthesized one where it was sent).
+void wheelDown(QWidget* widget)
+{
+    const QPointF centre = QRectF(widget->rect()).center();
+    QWheelEvent notch(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, -QWheelEvent::DefaultDeltasPerStep),
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&notch);
+    // sendEvent() would clear the mark; QTest delivers its keys the same way.
+    QApplication::instance()->notify(widget, &notch);
+}
+
+// Where the text of each row of a drop-down's open list starts: the first
+// column, from the left, with a dark pixel of the text.
+QList<int> textStarts(DropDown& dropDown)
+{
+    QAbstractItemView* list = dropDown.view();
+    const QImage image = list->viewport()->grab().toImage();
+    QList<int> starts;
+    for (int row = 0; row < dropDown.count(); ++row) {
+        const QRect rect = list->visualRect(dropDown.model()->index(row, 0));
+        int start = -1;
+        for (int x = rect.left(); x <= rect.right() && start < 0; ++x) {
+            for (int y = rect.top(); y <= rect.bottom(); ++y) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    start = x;
+                    break;
+                }
+            }
+        }
+        starts.append(start);
+    }
+    return starts;
 }
 
 enum class ListPlace { Shown, OnAnotherSection, Hidden, NeverShown };
@@ -400,6 +463,106 @@ private Q_SLOTS:
         QCOMPARE(chosen.count(), 1);
         QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("mobile_money"));
         QCOMPARE(methods.currentValue(), QStringLiteral("mobile_money"));
+    }
+
+    void dropDownTakesTheWheelOnlyWhenFocused_data()
+    {
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("pageScrolls");
+        QTest::newRow("passed over: the page scrolls") << false << QStringLiteral("especes") << true;
+        QTest::newRow("focused: the next choice") << true << QStringLiteral("mobile_money") << false;
+    }
+
+    void dropDownTakesTheWheelOnlyWhenFocused()
+    {
+        QFETCH(bool, focused);
+        QFETCH(QString, value);
+        QFETCH(bool, pageScrolls);
+        SectionScroll section;
+        auto* amount = new TextField(QStringLiteral("Montant"));
+        auto* methods = new DropDown(QStringLiteral("Mode de paiement"));
+        methods->setChoices(kMethods);
+        auto* below = new QWidget;
+        below->setFixedHeight(2000);
+        section.items()->insertWidget(0, amount);
+        section.items()->insertWidget(1, methods);
+        section.items()->insertWidget(2, below);
+        section.resize(400, 300);
+        QVERIFY(activate(&section));
+        QTRY_VERIFY(section.verticalScrollBar()->maximum() > 0);
+        if (focused)
+            methods->setFocus(Qt::TabFocusReason);
+        else
+            amount->setFocus(Qt::TabFocusReason);
+        QSignalSpy chosen(methods, &DropDown::valueChosen);
+
+        wheelDown(methods);
+        QCOMPARE(methods->currentValue(), value);
+        QCOMPARE(chosen.count(), focused ? 1 : 0);
+        QCOMPARE(section.verticalScrollBar()->value() > 0, pageScrolls);
+        QCOMPARE(methods->hasFocus(), focused);
+    }
+
+    // The open list indents every choice alike, the shown one too.
+    void dropDownChoicesStartAlike()
+    {
+        DropDown methods(QStringLiteral("Mode de paiement"));
+        // Choices with the same first letter, whose text starts at the same x.
+        methods.setChoices({{QStringLiteral("Carte"), QStringLiteral("carte")},
+            {QStringLiteral("Chèque"), QStringLiteral("cheque")},
+            {QStringLiteral("Compte client"), QStringLiteral("compte")}});
+        QVERIFY(methods.setCurrentValue(QStringLiteral("cheque")));
+        methods.resize(300, methods.sizeHint().height());
+        QVERIFY(activate(&methods));
+        methods.showPopup();
+        QTRY_VERIFY(methods.view()->isVisible());
+        const QList<int> starts = textStarts(methods);
+        methods.hidePopup();
+        QCOMPARE(starts.size(), 3);
+        QVERIFY2(starts.at(0) > 0, "no text drawn");
+        QCOMPARE(starts.at(1), starts.at(0));
+        QCOMPARE(starts.at(2), starts.at(0));
+    }
+
+    void cardColumnReachesTheLastCard_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("asHighAsItsCards");
+        QTest::newRow("fifty cards") << 50 << true;
+        // Past the 16 777 215 units a widget may measure.
+        QTest::newRow("a quarter of a million cards") << 250000 << false;
+    }
+
+    void cardColumnReachesTheLastCard()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, asHighAsItsCards);
+        constexpr int rowHeight = CardRow::kHeight + CardDelegate::kSpacing;
+        ManyCards model(rows);
+        SectionScroll section;
+        section.items()->insertWidget(0, new QLabel(QStringLiteral("Journal")));
+        auto* column = new CardColumn(&model, rowHeight, QStringLiteral("Mouvements"));
+        section.items()->insertWidget(1, column);
+        section.resize(500, 600);
+        QVERIFY(activate(&section));
+        // The page has grown to hold the list.
+        QTRY_VERIFY(section.verticalScrollBar()->maximum() > 0);
+        CardList* list = column->view();
+        // A list of the usual size is as high as its cards: the section scrolls them.
+        QCOMPARE(list->height() == rows * rowHeight, asHighAsItsCards);
+        QCOMPARE(list->verticalScrollBar()->maximum() == 0, asHighAsItsCards);
+
+        const QModelIndex last = model.index(rows - 1, 0);
+        list->setCurrentIndex(last);
+        // Top to bottom, the card lies within what the list shows, and that
+        // part of the list within what the section shows.
+        const QRect card = list->visualRect(last);
+        QVERIFY(card.isValid());
+        QVERIFY2(card.top() >= 0 && card.bottom() < list->viewport()->height(), "the list does not show its last card");
+        const int top = list->viewport()->mapTo(section.viewport(), card.topLeft()).y();
+        QVERIFY2(top >= 0 && top + card.height() <= section.viewport()->height(),
+            "the section does not show the last card");
     }
 
     void errorBannerShowsWhileItHasAMessage()
