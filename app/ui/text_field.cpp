@@ -91,10 +91,16 @@ QString TextField::text() const
 
 void TextField::setText(const QString& text)
 {
-    if (m_line)
+    if (m_line) {
         m_line->setText(text);
-    else
+        // QLineEdit puts the cursor, and so the view, at the end; a field
+        // the user is not typing in shows where its text starts.
+        m_startShown = !m_line->hasFocus();
+        if (m_startShown)
+            m_line->setCursorPosition(0);
+    } else {
         m_notes->setPlainText(text);
+    }
 }
 
 bool TextField::isLabelFloating() const
@@ -237,6 +243,12 @@ bool TextField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == editor() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         updateFloating();
+    if (watched == m_line && event->type() == QEvent::FocusIn && m_startShown) {
+        // Entered, the field is continued where its text ends, as QLineEdit
+        // left it; a click then places the cursor where it falls.
+        m_startShown = false;
+        m_line->end(false);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

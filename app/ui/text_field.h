@@ -34,6 +34,9 @@ public:
     void setLabel(const QString& label);
 
     QString text() const;
+    // Set while the field has no focus, a text too long for it shows its
+    // start until the field is entered; the cursor is then at the end, as
+    // for a text set while the user types in the field.
     void setText(const QString& text);
 
     // True while the label sits on the border (focus or text), whatever the
@@ -96,6 +99,8 @@ private:
     QList<IconButton*> m_trailing;
     QVariantAnimation* m_float;
     bool m_error = false;
+    // The cursor was put at the start by setText(), not by the user.
+    bool m_startShown = false;
 };
 
 }  // namespace ledravine::ui

@@ -60,6 +60,44 @@ private Q_SLOTS:
         QCOMPARE(field->isLabelFloating(), !text.isEmpty());
     }
 
+    void longTextShowsItsStart_data()
+    {
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<bool>("enteredAfter");
+        QTest::addColumn<bool>("atTheEnd");
+        QTest::newRow("set while elsewhere: its start") << false << false << false;
+        QTest::newRow("set while typing: the end") << true << false << true;
+        // A screen that focuses a filled field: typing continues its text.
+        QTest::newRow("set, then entered: the end") << false << true << true;
+    }
+
+    void longTextShowsItsStart()
+    {
+        QFETCH(bool, focused);
+        QFETCH(bool, enteredAfter);
+        QFETCH(bool, atTheEnd);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* field = new TextField(QStringLiteral("Libellé"));
+        auto* other = new QLineEdit;
+        field->setFixedWidth(160);
+        column->addWidget(field);
+        column->addWidget(other);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        if (focused)
+            field->setFocus();
+        else
+            other->setFocus();
+        const QString text = QStringLiteral("Versement sur la facture FA00012 du client Boutique Centre");
+        field->setText(text);
+        if (enteredAfter)
+            field->setFocus();
+        // The line edit keeps its cursor in view.
+        QCOMPARE(field->lineEdit()->cursorPosition(), atTheEnd ? text.size() : 0);
+    }
+
     void labelIsTheAccessibleName_data()
     {
         QTest::addColumn<int>("lines");
