@@ -2,10 +2,18 @@
 
 #include "ui/card_list.h"
 
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace ledravine::ui {
+
+namespace {
+// Qt caps a widget's height at QWIDGETSIZE_MAX (some 16.7 million units,
+// about 210 000 cards), cutting off the cards below. The section's page
+// holds the list and its other items, so the list keeps under half of it.
+constexpr qint64 kTallestFittedList = QWIDGETSIZE_MAX / 2;
+}  // namespace
 
 CardColumn::CardColumn(QAbstractItemModel* model, int rowHeight, const QString& accessibleName, QWidget* parent)
     : QWidget(parent)
@@ -16,8 +24,6 @@ CardColumn::CardColumn(QAbstractItemModel* model, int rowHeight, const QString& 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_view->setModel(m_model);
-    // The enclosing section scrolls; the view is as high as its cards.
-    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_view->setAccessibleName(accessibleName);
     layout->addWidget(m_view);
@@ -37,13 +43,24 @@ int CardColumn::count() const
 
 void CardColumn::fitHeight()
 {
-    m_view->setFixedHeight(count() * m_rowHeight);
+    const qint64 fullHeight = qint64(count()) * m_rowHeight;
+    if (fullHeight <= kTallestFittedList) {
+        m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_view->setFixedHeight(int(fullHeight));
+        return;
+    }
+    // A screen high, the list fills the section's view once scrolled to, and
+    // its own scroll bar reaches the last card.
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_view->setFixedHeight(screen()->availableGeometry().height());
 }
 
 void CardColumn::keepInView(const QModelIndex& current)
 {
     if (!current.isValid())
         return;
+    // A list that scrolls itself has already brought the card into its own
+    // view (autoScroll); the section now shows that part of the list.
     for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
         auto* area = qobject_cast<QScrollArea*>(ancestor);
         if (!area || !area->widget())

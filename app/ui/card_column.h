@@ -11,8 +11,10 @@ class CardList;
 
 // The cards of a model drawn by one list view at their full height, so that
 // the section's own scroll area scrolls them with the rest of its items and
-// only the rows on screen are painted. A card is chosen by a click or by
-// Enter/Return/Space; the keyboard's current card is kept in view.
+// only the rows on screen are painted. Hundreds of thousands of cards would
+// outgrow what a widget may measure: such a list is a screen high and scrolls
+// its cards itself. A card is chosen by a click or by Enter/Return/Space; the
+// keyboard's current card is kept in view.
 class CardColumn final : public QWidget
 {
     Q_OBJECT
