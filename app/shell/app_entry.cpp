@@ -2,6 +2,7 @@
 
 #include "cash_api/cash_api.h"
 #include "shell/cash_app.h"
+#include "ui/click_guard.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -18,6 +19,9 @@ QWidget* ledravine_start(int /*argc*/, const char* const* /*argv*/)
     if (!application)
         return nullptr;
     ui::applyTheme(*application);
+    // Owned by the application: no click goes through a dialog that opens or
+    // closes under the pointer.
+    new ui::ClickGuard(*application);
     // The dialogs Qt draws itself (print, save) speak French like the rest.
     auto* translator = new QTranslator(application);
     if (translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
