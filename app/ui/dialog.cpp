@@ -24,6 +24,8 @@ namespace {
 constexpr int kWindowMargin = 24;  // around the card, inside the window
 constexpr int kRadius = 28;
 constexpr int kShadow = 12;
+constexpr int kSide = 24;  // left and right of the title and the body
+constexpr int kCloseSide = 12;  // right of the close cross
 
 // The card paints its own rounded background and shadow.
 class DialogCard final : public QWidget
@@ -57,6 +59,12 @@ Qt::WindowFlags flagsFor(QWidget* parent)
     return parent ? Qt::WindowFlags(Qt::SubWindow) : Qt::Dialog | Qt::FramelessWindowHint;
 }
 
+bool takesFocus(const QWidget& widget, const QWidget& dialog)
+{
+    return (widget.focusPolicy() & Qt::TabFocus) && !widget.focusProxy() && widget.isVisibleTo(&dialog)
+        && widget.isEnabled();
+}
+
 }  // namespace
 
 Dialog::Dialog(const QString& title, QWidget* parent)
@@ -82,10 +90,15 @@ Dialog::Dialog(const QString& title, QWidget* parent)
     column->setSpacing(0);
 
     auto* header = m_header;
-    header->setContentsMargins(24, 20, 12, 12);
+    header->setContentsMargins(kSide, 20, kSide, 12);
     m_title->setFont(bodyFont(22, QFont::DemiBold));
     m_title->setStyleSheet(QStringLiteral("color: #16324A;"));
     m_title->setWordWrap(true);
+    // The title takes the width the header leaves it and wraps there: its
+    // wish for a wider line would push it over the card's margin.
+    QSizePolicy titlePolicy = m_title->sizePolicy();
+    titlePolicy.setHorizontalPolicy(QSizePolicy::Ignored);
+    m_title->setSizePolicy(titlePolicy);
     header->addWidget(m_title, 1);
     header->addWidget(m_close, 0, Qt::AlignTop);
     m_close->hide();
@@ -95,7 +108,7 @@ Dialog::Dialog(const QString& title, QWidget* parent)
     auto* body = new QWidget;
     body->setAutoFillBackground(false);
     body->setLayout(m_body);
-    m_body->setContentsMargins(24, 4, 24, 8);
+    m_body->setContentsMargins(kSide, 4, kSide, 8);
     m_body->setSpacing(12);
     m_scroll->setWidget(body);
     m_scroll->setWidgetResizable(true);
@@ -147,6 +160,9 @@ void Dialog::setDismissible(bool dismissible)
 void Dialog::setCloseButtonVisible(bool visible)
 {
     m_close->setVisible(visible);
+    // The cross's glyph sits inside its own padding: the button reaches
+    // further right, to line the glyph up with the body's margin.
+    m_header->setContentsMargins(kSide, 20, visible ? kCloseSide : kSide, 12);
 }
 
 Button* Dialog::addButton(const QString& text, Button::Variant variant)
@@ -221,8 +237,7 @@ void Dialog::showEvent(QShowEvent* event)
         if (focused && !isAncestorOf(focused))
             m_previousFocus = focused;
     }
-    if (!focusWidget() || !isAncestorOf(QApplication::focusWidget()))
-        focusStart();
+    focusStart();
 }
 
 void Dialog::hideEvent(QHideEvent* event)
@@ -235,21 +250,39 @@ void Dialog::hideEvent(QHideEvent* event)
         m_previousFocus->setFocus(Qt::OtherFocusReason);
 }
 
+QWidget* Dialog::startControl() const
+{
+    // The body's first control; left to Qt, the focus would land on the
+    // header's cross.
+    for (QWidget* widget : m_scroll->widget()->findChildren<QWidget*>()) {
+        if (takesFocus(*widget, *this))
+            return widget;
+    }
+    // Else the main button: the filled one, or the last.
+    Button* start = nullptr;
+    for (Button* button : m_footerBox->findChildren<Button*>()) {
+        if (!takesFocus(*button, *this))
+            continue;
+        if (!start || start->variant() != Button::Variant::Filled)
+            start = button;
+    }
+    return start;
+}
+
 void Dialog::focusStart()
 {
-    // Start in the body's first control; left to Qt, the focus would land on
-    // the header's cross.
-    const QList<QWidget*> inside = m_scroll->widget()->findChildren<QWidget*>();
-    for (QWidget* widget : inside) {
-        if ((widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() && widget->isVisibleTo(this)
-            && widget->isEnabled()) {
-            widget->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-    }
-    const QList<Button*> footer = m_footerBox->findChildren<Button*>();
-    if (!footer.isEmpty())
-        footer.last()->setFocus(Qt::OtherFocusReason);
+    QWidget* start = focusWidget();
+    if (!start || !isAncestorOf(start) || !takesFocus(*start, *this))
+        start = startControl();
+    if (!start)
+        return;
+    // A control given the focus while the dialog was hidden took it quietly:
+    // it gets it again, the way below.
+    if (start->hasFocus())
+        start->clearFocus();
+    // Given as Qt's own dialogs give it when they open, as if tabbed to: a
+    // button shows its ring, so the user sees what Enter would press.
+    start->setFocus(Qt::TabFocusReason);
 }
 
 void Dialog::resizeEvent(QResizeEvent* event)

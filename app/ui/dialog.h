@@ -36,10 +36,12 @@ class IconButton;
 // taps outside the card or presses Escape; a dialog that is not dismissible
 // ignores both and closes only through its own buttons. A tap outside just
 // after opening (the second half of a double click that opened it) is
-// ignored. At opening the focus
-// goes to the first control of the body (or the last footer button) unless a
-// control was given the focus before. Results come the
-// QDialog way: exec(), or open() with finished()/accepted()/rejected().
+// ignored; the application's ClickGuard keeps the rest of such a double click
+// from pressing anything, inside the card or behind a dialog that closed.
+// At opening the focus goes to the control given it before, else to the
+// first control of the body, else to the main button (the filled one, or the
+// last), and shows as it does after Tab. Results come the QDialog way:
+// exec(), or open() with finished()/accepted()/rejected().
 class Dialog : public QDialog
 {
     Q_OBJECT
@@ -89,6 +91,8 @@ private:
     // Height of the footer's rows of buttons in a card this wide.
     int footerHeight(int cardWidth) const;
     bool justOpened() const;
+    // The control the focus starts on when the dialog opens, null if none.
+    QWidget* startControl() const;
     void focusStart();
     void placeCard();
 
