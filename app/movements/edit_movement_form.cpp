@@ -105,10 +105,6 @@ void EditMovementForm::build()
                         &EditMovementFormState::setReferenceField);
     m_note = field(QStringLiteral("Note"), QStringLiteral("note"), 2, &EditMovementFormState::setNoteField);
 
-    m_error = formTextLine(QString(), ui::colors::error);
-    m_error->setObjectName(QStringLiteral("error"));
-    m_error->setAlignment(Qt::AlignCenter);
-    body->addWidget(m_error);
     body->addStretch(1);
 
     ui::Button* back = addButton(QStringLiteral("Retour"), ui::Button::Variant::Text);
@@ -117,6 +113,14 @@ void EditMovementForm::build()
     m_save = addButton(state.saveButtonText(), ui::Button::Variant::Filled);
     m_save->setObjectName(QStringLiteral("save"));
     connect(m_save, &ui::Button::clicked, m_state.get(), [this] { startDetached(m_state->save()); });
+
+    // Above the footer, out of the scrolling body: a refusal is read however
+    // far the body is scrolled.
+    m_error = formTextLine(QString(), ui::colors::error);
+    m_error->setObjectName(QStringLiteral("error"));
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setContentsMargins(24, 8, 24, 0);
+    addAboveFooter(m_error);
 }
 
 void EditMovementForm::sync()
@@ -134,12 +138,16 @@ void EditMovementForm::sync()
     syncFieldText(m_label, state.labelField());
     syncFieldText(m_reference, state.referenceField());
     syncFieldText(m_note, state.noteField());
-    const bool reasonRefused = state.error() == EditMovementFormState::reasonRefusal() && m_error->text() != state.error();
-    syncErrorLine(m_error, state.error(), this);
+    const bool newError = syncErrorLine(m_error, state.error());
     syncSaveButton(m_save, *m_busyFocus, state.saving(), state.saveButtonText());
+    if (!newError)
+        return;
     // The reason is what is missing: the cashier types it at once.
-    if (reasonRefused)
+    if (state.error() == EditMovementFormState::reasonRefusal())
         m_reason->setFocus(Qt::OtherFocusReason);
+    // Where the keyboard is after a refusal is where the cashier looks next.
+    if (QWidget* focused = focusWidget())
+        scrollIntoView(focused);
 }
 
 void EditMovementForm::done(int result)

@@ -12,7 +12,6 @@
 #include "ui/theme.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -92,18 +91,27 @@ void syncFieldText(ui::TextField* field, const QString& text)
         field->setText(text);
 }
 
-void syncErrorLine(QLabel* line, const QString& error, QWidget* form)
+bool syncErrorLine(QLabel* line, const QString& error)
 {
     const bool newError = line->text() != error && !error.isEmpty();
     line->setText(error);
+    line->setAccessibleName(error);
     line->setVisible(!error.isEmpty());
-    if (!newError)
-        return;
-    QTimer::singleShot(0, form, [form = QPointer<QWidget>(form), line = QPointer<QLabel>(line)] {
-        if (!form || !line)
-            return;
-        if (auto* scroll = form->findChild<QScrollArea*>())
-            scroll->ensureWidgetVisible(line);
+    return newError;
+}
+
+void scrollIntoView(QWidget* widget)
+{
+    // After the layout the error line has just changed: the viewport it
+    // leaves the body is only known then.
+    QTimer::singleShot(0, widget, [widget] {
+        for (QWidget* ancestor = widget->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+            auto* scroll = qobject_cast<QScrollArea*>(ancestor);
+            if (scroll && scroll->widget() && scroll->widget()->isAncestorOf(widget)) {
+                scroll->ensureWidgetVisible(widget);
+                return;
+            }
+        }
     });
 }
 

@@ -50,9 +50,13 @@ void fitFormCard(ui::Dialog& form, int maxHeight);
 // Sets `field`'s text unless it already holds it (the cursor stays put).
 void syncFieldText(ui::TextField* field, const QString& text);
 
-// Shows `error` in the form's red line; a new error is scrolled into view
-// once the body has been laid out again with it.
-void syncErrorLine(QLabel* line, const QString& error, QWidget* form);
+// Shows `error` in the form's red line, hidden when empty. True when an
+// error appeared or changed.
+bool syncErrorLine(QLabel* line, const QString& error);
+
+// Once the form has been laid out again, scrolls the body holding `widget`
+// so that it is in sight. Nothing for a widget outside a scrolling body.
+void scrollIntoView(QWidget* widget);
 
 // The main button of a form while it saves or not; the focus is put in
 // safety before the button is disabled and given back once it is enabled.

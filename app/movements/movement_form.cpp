@@ -201,7 +201,9 @@ void MovementForm::sync()
     syncFieldText(m_reference, state.referenceField());
     syncFieldText(m_note, state.noteField());
 
-    syncErrorLine(m_error, state.error(), this);
+    // The error line ends the scrolling body.
+    if (syncErrorLine(m_error, state.error()))
+        scrollIntoView(m_error);
     syncSaveButton(m_save, *m_busyFocus, state.saving(), state.saveButtonText());
 }
 

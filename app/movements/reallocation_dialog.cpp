@@ -22,13 +22,27 @@
 
 namespace ledravine {
 
+namespace {
+
+constexpr QSize kContent{520, 420};
+
+}  // namespace
+
 ReallocationDialog::ReallocationDialog(ReallocationSearch& search, QWidget* parent)
     : ui::Dialog(QStringLiteral("Réaffecter le versement"), parent),
       m_search(search)
 {
     setObjectName(QStringLiteral("reallocationDialog"));
-    setCardSize(520 + 2 * 24, 420 + 2 * 24);
-    QVBoxLayout* body = bodyLayout();
+    // The content is 520 × 420 whatever the title and footer take: the card
+    // fits around it, and the candidates get what the lines above leave.
+    setCardSize(kContent.width() + 2 * 24);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("content"));
+    content->setFixedSize(kContent);
+    bodyLayout()->addWidget(content);
+    auto* body = new QVBoxLayout(content);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(12);
     body->addWidget(formTextLine(search.headline(), ui::colors::navy, nullptr, QFont::DemiBold));
 
     m_field = new ui::TextField(QStringLiteral("Numéro de pièce ou client"));

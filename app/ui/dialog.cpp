@@ -179,6 +179,13 @@ Button* Dialog::addButton(Icon icon, const QString& text, Button::Variant varian
     return button;
 }
 
+void Dialog::addAboveFooter(QWidget* widget)
+{
+    auto* column = static_cast<QVBoxLayout*>(m_card->layout());
+    column->insertWidget(column->indexOf(m_footerBox), widget);
+    m_aboveFooter.append(widget);
+}
+
 void Dialog::setCardSize(int width, int height)
 {
     m_cardWidth = width;
@@ -200,11 +207,20 @@ void Dialog::placeCard()
     const int width = std::min(m_cardWidth, area.width());
     int height = m_cardHeight;
     if (height <= 0) {
-        // Fit the content: header, the whole body at this width, footer.
+        // Fit the content: header, the whole body, footer. The body is
+        // measured at the width it has beside a vertical scroll bar: the
+        // scroll area decides on its bar at the width the body has at that
+        // moment, and a body that wraps one line more beside the bar would
+        // keep the bar and hide half of its last line.
         const QWidget* body = m_scroll->widget();
-        const int bodyHeight = body->hasHeightForWidth() ? body->heightForWidth(width) : body->sizeHint().height();
+        const int bodyWidth = width - m_scroll->verticalScrollBar()->sizeHint().width();
+        const int bodyHeight = body->hasHeightForWidth() ? body->heightForWidth(bodyWidth) : body->sizeHint().height();
         height = m_header->heightForWidth(width) > 0 ? m_header->heightForWidth(width) : m_header->sizeHint().height();
         height += bodyHeight + footerHeight(width);
+        for (const QWidget* widget : m_aboveFooter) {
+            if (widget->isVisibleTo(this))
+                height += widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+        }
     }
     height = std::min(height, area.height());
     // The footer keeps every button in sight: it gets the rows it needs at

@@ -3,6 +3,7 @@
 #include "ui/button.h"
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 
 #include <memory>
@@ -70,6 +71,11 @@ public:
     Button* addButton(const QString& text, Button::Variant variant = Button::Variant::Text);
     Button* addButton(Icon icon, const QString& text, Button::Variant variant);
 
+    // Puts `widget` between the scrolling body and the footer, where it
+    // stays in sight however far the body is scrolled (a form's error
+    // line). The dialog owns it; a hidden one takes no room.
+    void addAboveFooter(QWidget* widget);
+
     // Card width (default 480) and height; a height of 0 fits the content.
     // Both shrink to leave a margin inside the window.
     void setCardSize(int width, int height = 0);
@@ -104,6 +110,7 @@ private:
     QVBoxLayout* m_body;
     FlowLayout* m_footer;
     QWidget* m_footerBox;
+    QList<QWidget*> m_aboveFooter;
     // The window the dialog covers; null for a dialog that is a window.
     QWidget* m_window = nullptr;
     // Where the focus was before the dialog took it.

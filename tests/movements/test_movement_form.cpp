@@ -23,6 +23,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,6 +77,13 @@ bool labelsAtRest(const QWidget* form)
             if (animation->state() == QAbstractAnimation::Running)
                 return false;
     return true;
+}
+
+// Payment N° 41, 12 500,00 by card, tied to a client.
+JsonObject paymentByCard()
+{
+    return Json::parse(R"({"id":41,"kind":"versement","operation_day":"2024-06-03",)"
+                       R"("amount_cents":1250000,"method":"carte","client_code":"CL01"})");
 }
 
 }  // namespace
@@ -159,8 +168,7 @@ private Q_SLOTS:
     void reasonRefusalFocusesTheReason()
     {
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        const JsonObject payment = Json::parse(R"({"id":41,"kind":"versement","operation_day":"2024-06-03",)"
-                                               R"("amount_cents":1250000,"method":"carte","client_code":"CL01"})");
+        const JsonObject payment = paymentByCard();
         auto task = openEditForm(*m_api, m_window.get(), payment, std::nullopt);
         QPointer<EditMovementForm> form = m_window->findChild<EditMovementForm*>();
         QVERIFY(form);
@@ -170,6 +178,63 @@ private Q_SLOTS:
         QCOMPARE(named<QLabel>(form, "error")->text(), EditMovementFormState::reasonRefusal());
         QTRY_VERIFY(named<ui::TextField>(form, "reason")->plainTextEdit()->hasFocus());
         QCOMPARE(m_server.requests().size(), 0);
+        named<ui::Button>(form, "back")->click();
+        QVERIFY(!testsupport::waitFor(std::move(task)).saved());
+    }
+
+    // In a window too low for the whole correction form, a refusal shows
+    // above the footer, out of the scrolling body, and the field that has
+    // the keyboard then is scrolled into sight, even from the far end of the
+    // body.
+    void refusalInAScrollingCorrection_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("typingIn");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("reason too short: the reason takes the keyboard")
+            << "abc" << "note" << EditMovementFormState::reasonRefusal();
+        QTest::newRow("server refusal: the keyboard back where it was")
+            << "Erreur de saisie" << "reason" << "Le montant dépasse le reste à payer.";
+    }
+    void refusalInAScrollingCorrection()
+    {
+        QFETCH(QString, reason);
+        QFETCH(QString, typingIn);
+        QFETCH(QString, error);
+        m_server.route("POST", kMovements + QStringLiteral("/41/modifier"),
+                       Reply::json(422, R"({"detail":"Le montant dépasse le reste à payer."})"));
+        m_window->resize(1280, 400);
+        const JsonObject payment = paymentByCard();
+        auto task = openEditForm(*m_api, m_window.get(), payment, std::nullopt);
+        QPointer<EditMovementForm> form = m_window->findChild<EditMovementForm*>();
+        QVERIFY(form);
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        auto* scroll = form->card()->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        type(form, "reason", reason);
+        auto* field = named<ui::TextField>(form, qPrintable(typingIn));
+        field->plainTextEdit()->setFocus();
+        // The cashier has gone down to the end of the body.
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+
+        named<ui::Button>(form, "save")->click();
+        auto* line = named<QLabel>(form, "error");
+        QTRY_COMPARE(line->text(), error);
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->accessibleName(), error);
+        QVERIFY2(!scroll->widget()->isAncestorOf(line), "the error line does not scroll");
+        const QRect lineAt(line->mapTo(form->card(), QPoint(0, 0)), line->size());
+        QVERIFY(lineAt.top() >= scroll->geometry().bottom());
+        QVERIFY(lineAt.bottom() < named<ui::Button>(form, "save")->mapTo(form->card(), QPoint(0, 0)).y());
+
+        auto* reasonEditor = named<ui::TextField>(form, "reason")->plainTextEdit();
+        QTRY_COMPARE(form->focusWidget(), reasonEditor);
+        const auto inSight = [scroll, reasonEditor] {
+            const QRect at(reasonEditor->mapTo(scroll->viewport(), QPoint(0, 0)), reasonEditor->size());
+            return scroll->viewport()->rect().contains(at);
+        };
+        QTRY_VERIFY(inSight());
         named<ui::Button>(form, "back")->click();
         QVERIFY(!testsupport::waitFor(std::move(task)).saved());
     }
