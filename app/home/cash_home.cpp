@@ -23,10 +23,12 @@
 #include "ui/linear_progress.h"
 #include "ui/navigation_rail.h"
 #include "ui/snackbar.h"
+#include "ui/text_line.h"
 #include "ui/theme.h"
 #include "ui/top_bar.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -44,6 +46,25 @@ QList<ui::NavigationEntry> navigationEntries(bool shortLabels)
         entries.append({titles.icon, shortLabels ? titles.shortLabel : titles.title});
     }
     return entries;
+}
+
+// A tinted strip with a spinner before `line`.
+QWidget* operationsBar(QLabel* line)
+{
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("operationsBar"));
+    bar->setAccessibleName(QStringLiteral("Opérations en cours"));
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, ui::colors::tintBlue);
+    bar->setPalette(palette);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 6, 16, 6);
+    row->setSpacing(12);
+    row->addWidget(new ui::CircularProgress(16), 0, Qt::AlignVCenter);
+    row->addWidget(line, 1);
+    bar->hide();
+    return bar;
 }
 
 }  // namespace
@@ -69,6 +90,8 @@ CashHome::CashHome(CashApi& api, std::function<void()> onLogout, CashHomeState::
     m_bottomBar = new ui::BottomNavigationBar;
     m_bottomBar->setEntries(navigationEntries(true));
     m_progress = new ui::LinearProgress(2);
+    m_operationsLine = ui::textLine(QString(), ui::colors::navy, 14);
+    m_operationsBar = operationsBar(m_operationsLine);
     m_banner = new ui::ErrorBanner;
     m_sections = new QStackedWidget;
     m_dayView = new DayView(state);
@@ -88,6 +111,7 @@ CashHome::CashHome(CashApi& api, std::function<void()> onLogout, CashHomeState::
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_progress);
+    column->addWidget(m_operationsBar);
     column->addWidget(m_banner);
     column->addWidget(m_sections, 1);
     auto* middle = new QHBoxLayout;
@@ -173,6 +197,10 @@ void CashHome::redraw()
     m_rail->setCurrentIndex(section);
     m_bottomBar->setCurrentIndex(section);
     m_progress->setVisible(state.loading());
+    const QString running = state.operations().busyLines().join(QLatin1Char('\n'));
+    m_operationsLine->setText(running);
+    m_operationsLine->setAccessibleName(running);
+    m_operationsBar->setVisible(!running.isEmpty());
     m_banner->setMessage(state.error());
     m_sections->setCurrentIndex(section);
     if (m_snackbar)

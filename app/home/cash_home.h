@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QMenu;
 class QStackedWidget;
 
@@ -35,9 +36,9 @@ class TopBar;
 
 // The home screen: a top bar (title, refresh button, account menu), a
 // navigation rail in wide windows or a bottom bar in narrow ones, a thin
-// progress bar while loading, the error banner with "Réessayer", and the
-// selected section. Draws its CashHomeState and forwards the user's actions
-// to it. Loads the day view when first shown, then refreshes the documents
+// progress bar while loading, a line naming the operations running on
+// movements, the error banner with "Réessayer", and the selected section.
+// Draws its CashHomeState and forwards the user's actions to it. Loads the day view when first shown, then refreshes the documents
 // every 30 seconds while they are shown.
 class CashHome final : public QWidget
 {
@@ -58,6 +59,8 @@ public:
     ui::BottomNavigationBar* bottomBar() const { return m_bottomBar; }
     ui::LinearProgress* progress() const { return m_progress; }
     ui::ErrorBanner* banner() const { return m_banner; }
+    // What runs on movements, one operation a line; hidden when nothing does.
+    QLabel* operationsLine() const { return m_operationsLine; }
     ui::IconButton* refreshButton() const { return m_refresh; }
     QStackedWidget* sections() const { return m_sections; }
     DayView* dayView() const { return m_dayView; }
@@ -98,6 +101,8 @@ private:
     ui::NavigationRail* m_rail;
     ui::BottomNavigationBar* m_bottomBar;
     ui::LinearProgress* m_progress;
+    QWidget* m_operationsBar;
+    QLabel* m_operationsLine;
     ui::ErrorBanner* m_banner;
     QStackedWidget* m_sections;
     DayView* m_dayView;

@@ -72,6 +72,7 @@ CashHomeState::CashHomeState(CashApi& api, std::function<void()> onLogout, Clock
     m_dateTo = m_day;
     m_autoRefresh.setInterval(30s);
     connect(&m_autoRefresh, &QTimer::timeout, this, &CashHomeState::autoRefreshTick);
+    connect(&m_operations, &MovementOperations::changed, this, &CashHomeState::changed);
 }
 
 CashHomeState::~CashHomeState() = default;
@@ -357,7 +358,9 @@ QCoro::Task<> CashHomeState::showMovement(JsonObject movement, MovementWindows w
                 chosen == DetailAction::Excel ? CashReportFormat::excel : CashReportFormat::pdf;
             startDetached(guard->action([voucher, movement, format] { return voucher(movement, format); }));
         };
-        chosen = co_await windows.detail(movementDetail(movement, m_api), stayOpen);
+        MovementDetail detail = movementDetail(movement, m_api);
+        detail.buttons = m_operations.offered(std::move(detail.buttons), movement);
+        chosen = co_await windows.detail(detail, stayOpen);
         if (!guard)
             co_return;
     }
@@ -381,15 +384,34 @@ QCoro::Task<> CashHomeState::showMovement(JsonObject movement, MovementWindows w
     }
 }
 
-std::optional<QString> CashHomeState::operationPath(const JsonObject& movement, const char* operation)
+std::optional<qint64> CashHomeState::operationId(const JsonObject& movement)
 {
     const std::optional<qint64> id = MovementRecord(movement).id();
     if (!id) {
         Q_EMIT message(QStringLiteral("Ce mouvement n’a pas de numéro lisible : l’opération est impossible."),
                        defaultMessageTime);
-        return std::nullopt;
     }
+    return id;
+}
+
+std::optional<QString> CashHomeState::operationPath(const JsonObject& movement, const char* operation)
+{
+    const std::optional<qint64> id = operationId(movement);
+    if (!id)
+        return std::nullopt;
     return QStringLiteral("/api/v1/caisse/mouvements/%1/").arg(*id) + QLatin1String(operation);
+}
+
+std::optional<MovementOperations::Running> CashHomeState::startOperation(const JsonObject& movement,
+                                                                         DetailAction action)
+{
+    const std::optional<qint64> id = operationId(movement);
+    if (!id)
+        return std::nullopt;
+    std::optional<MovementOperations::Running> running = m_operations.start(*id, action);
+    if (!running)
+        Q_EMIT message(QStringLiteral("Cette opération est déjà en cours sur ce mouvement."), defaultMessageTime);
+    return running;
 }
 
 QCoro::Task<> CashHomeState::post(QString path, JsonObject body)
@@ -404,6 +426,11 @@ QCoro::Task<> CashHomeState::post(QString path, JsonObject body)
 
 QCoro::Task<> CashHomeState::editMovement(JsonObject movement, EditOpener open)
 {
+    // From the document's read to the reload after the save, which may end
+    // after the form has closed.
+    const std::optional<MovementOperations::Running> running = startOperation(movement, DetailAction::Edit);
+    if (!running)
+        co_return;
     QPointer<CashHomeState> guard(this);
     std::optional<JsonObject> doc;
     const QString docKey = MovementRecord(movement).docKey();
@@ -474,6 +501,9 @@ QCoro::Task<> CashHomeState::reverse(JsonObject movement, Confirmer confirm, Tex
     const std::optional<QString> reason = co_await askReason(request);
     if (!guard || !reason)
         co_return;
+    const std::optional<MovementOperations::Running> running = startOperation(movement, DetailAction::Reverse);
+    if (!running)
+        co_return;
     JsonObject body = JsonObject::object();
     body["reason"] = jsonText(*reason);
     co_await post(*path, std::move(body));
@@ -491,7 +521,10 @@ QCoro::Task<> CashHomeState::confirmReconcile(JsonObject movement, Confirmer con
         QStringLiteral("Rapprocher"),
     };
     const bool confirmed = co_await confirm(question);
-    if (guard && confirmed)
+    if (!guard || !confirmed)
+        co_return;
+    const std::optional<MovementOperations::Running> running = startOperation(movement, DetailAction::Reconcile);
+    if (running)
         co_await post(*path, JsonObject::object());
 }
 
@@ -584,6 +617,9 @@ QCoro::Task<> CashHomeState::reallocate(JsonObject movement, ReallocationOpener 
     };
     const bool confirmed = co_await confirm(question);
     if (!guard || !confirmed)
+        co_return;
+    const std::optional<MovementOperations::Running> running = startOperation(movement, DetailAction::Reallocate);
+    if (!running)
         co_return;
     JsonObject body = JsonObject::object();
     body["doc_key"] = jsonText(*docKey);

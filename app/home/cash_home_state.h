@@ -11,6 +11,7 @@
 #include "movements/journal_section.h"
 #include "movements/movement_detail.h"
 #include "movements/movement_form_state.h"
+#include "movements/movement_operations.h"
 #include "movements/movement_windows.h"
 #include "reports/report_texts.h"
 #include "reports/reports_section.h"
@@ -216,6 +217,9 @@ public:
     QCoro::Task<> reallocate(JsonObject movement, ReallocationOpener open, Confirmer confirm);
     // A detail is loading or shown.
     bool showingMovement() const { return m_showingMovement; }
+    // The operations running on movements: a detail does not offer them, the
+    // frame shows them.
+    const MovementOperations& operations() const { return m_operations; }
 
     // The entries of the account menu, built when it opens.
     QList<AccountMenuEntry> accountMenu() const;
@@ -245,11 +249,18 @@ private:
     QCoro::Task<std::optional<JsonObject>> getOrSay(QString path, Query query);
     // A refresh once the running load, if any, is over.
     QCoro::Task<> refreshAfterRunningLoad();
+    // The movement's id; nothing, with a message, when it is not a whole
+    // number.
+    std::optional<qint64> operationId(const JsonObject& movement);
     // "/api/v1/caisse/mouvements/<id>/<operation>"; nothing, with a message,
     // when the id is not a whole number.
     std::optional<QString> operationPath(const JsonObject& movement, const char* operation);
     // POSTs `body` to `path` through action().
     QCoro::Task<> post(QString path, JsonObject body);
+    // Marks `action` as running on `movement` until the result goes; none,
+    // with a message, when it already runs there or the id is not a whole
+    // number.
+    std::optional<MovementOperations::Running> startOperation(const JsonObject& movement, DetailAction action);
     // The Sage read request itself; fails with its French message.
     QCoro::Task<> readSage();
     void setDayAndPeriod(const QString& day);
@@ -268,6 +279,7 @@ private:
     // A section or filter change came while a load ran.
     bool m_reloadAfterLoad = false;
     bool m_showingMovement = false;
+    MovementOperations m_operations;
     QString m_error;
     JsonObject m_meta = JsonObject::object();
     JsonObject m_summary = JsonObject::object();

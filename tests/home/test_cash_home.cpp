@@ -30,6 +30,7 @@
 #include <QUrlQuery>
 
 #include "home_fixture.h"
+#include "../movements/detail_buttons.h"
 
 using namespace ledravine;
 using namespace std::chrono_literals;
@@ -472,6 +473,29 @@ private Q_SLOTS:
         QCOMPARE(shot.pixelColor(inside), ui::colors::navy);
     }
 
+    // While a cancellation waits on the server, the frame says so under the
+    // top bar; the line goes once the answer is in.
+    void runningOperationIsShown()
+    {
+        HomeFixture fixture;
+        const QString cancel = HomeFixture::movements + QStringLiteral("/7/annuler");
+        fixture.server().route("POST", cancel, http::HttpReply::json(200, "{}").heldBack());
+        fixture.open();
+        const auto home = showJournal(fixture);
+        QVERIFY(!home->operationsLine()->isVisibleTo(home.get()));
+        fixture.windows().reasonAnswer = QStringLiteral("Erreur de caisse");
+        const MovementWindows windows = fixture.windows().movementWindows();
+        const JsonObject expense = Json::parse(R"({"id":7,"kind":"depense","operation_day":"2024-06-03"})");
+        auto running = home->state().reverse(expense, windows.confirm, windows.reason);
+        QTRY_COMPARE(fixture.server().count("POST", cancel), 1);
+        QTRY_VERIFY(home->operationsLine()->isVisible());
+        QCOMPARE(home->operationsLine()->text(), QStringLiteral("Annulation du mouvement N° 7 en cours…"));
+        QCOMPARE(home->operationsLine()->accessibleName(), home->operationsLine()->text());
+        fixture.server().releaseHeld();
+        testsupport::waitFor(std::move(running));
+        QVERIFY(!home->operationsLine()->isVisibleTo(home.get()));
+    }
+
     // A double click on a card opens one detail, which the second press
     // does not close.
     void doubleClickOpensOneDetail()
@@ -539,26 +563,19 @@ private Q_SLOTS:
             detail.lines.append({QStringLiteral("Correction par caisse1 (2024-06-0%1) : 10,00 F → 9,00 F. Motif : erreur")
                                      .arg(line % 9 + 1),
                                  DetailLine::Role::History});
-        const QList<std::pair<DetailAction, QString>> offered{
-            {DetailAction::Close, "Fermer"},        {DetailAction::Pdf, "PDF"},
-            {DetailAction::Excel, "Excel"},         {DetailAction::Edit, "Modifier"},
-            {DetailAction::Reconcile, "Rapprocher Sage"}, {DetailAction::Reallocate, "Réaffecter"},
-            {DetailAction::Reverse, "Annuler"}};
-        for (const auto& [action, text] : offered)
-            detail.buttons.append({action, text, action != DetailAction::Pdf && action != DetailAction::Excel,
-                                   action == DetailAction::Reverse});
+        detail.buttons = testsupport::everyDetailButton();
         MovementDetailDialog dialog(detail, [](DetailAction) {}, &window);
         dialog.open();
         QTRY_VERIFY(dialog.isVisible());
         const QRect card = dialog.card()->geometry();
         QSet<int> rows;
         int rightmost = 0;
-        for (const auto& [action, text] : offered) {
-            ui::Button* button = dialog.button(action);
+        for (const DetailButton& offered : detail.buttons) {
+            ui::Button* button = dialog.button(offered.action);
             QVERIFY(button);
             const QRect at(button->mapTo(&dialog, QPoint(0, 0)), button->size());
-            QVERIFY2(card.contains(at), qPrintable(text));
-            QVERIFY2(!button->visibleRegion().isEmpty(), qPrintable(text));
+            QVERIFY2(card.contains(at), qPrintable(offered.text));
+            QVERIFY2(!button->visibleRegion().isEmpty(), qPrintable(offered.text));
             rows.insert(at.top());
             rightmost = std::max(rightmost, at.right());
         }

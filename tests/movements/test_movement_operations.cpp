@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 #include "../home/home_fixture.h"
 
 using namespace ledravine;
@@ -304,6 +306,47 @@ private Q_SLOTS:
             QCOMPARE(lastBody(home, kMovements + QStringLiteral("/41/annuler")), QStringLiteral(R"({"reason":"  "})"));
             QTRY_VERIFY(home.messages().contains(QStringLiteral("Opération terminée.")));
         }
+    }
+
+    // A cancellation waiting on a slow server is shown as running, and the
+    // detail opened again meanwhile does not offer it: a second press cannot
+    // send it twice. Once refused, it is offered again.
+    void runningCancellationIsNotOfferedTwice()
+    {
+        const QString cancel = kMovements + QStringLiteral("/41/annuler");
+        HomeFixture home;
+        home.server().route("POST", cancel,
+                            http::HttpReply::json(409, R"({"detail":"Journée verrouillée par la clôture."})").heldBack());
+        home.open();
+        home.windows().closeWith = DetailAction::Reverse;
+        home.windows().reasonAnswer = QStringLiteral("Doublon");
+        const MovementWindows windows = home.windows().movementWindows();
+        const auto offers = [&home](DetailAction action) {
+            const QList<DetailButton>& buttons = home.windows().details.last().buttons;
+            return std::any_of(buttons.begin(), buttons.end(),
+                               [action](const DetailButton& button) { return button.action == action; });
+        };
+
+        auto first = home.state().showMovement(payment(), windows);
+        QTRY_COMPARE(home.server().count("POST", cancel), 1);
+        QCOMPARE(home.state().operations().busyLines(),
+                 QStringList{QStringLiteral("Annulation du mouvement N° 41 en cours…")});
+
+        // The fake detail answers "Annuler" even though it is not offered.
+        testsupport::waitFor(home.state().showMovement(payment(), windows));
+        QVERIFY(!offers(DetailAction::Reverse));
+        QVERIFY(offers(DetailAction::Reallocate));
+        QCOMPARE(home.messages().last(), QStringLiteral("Cette opération est déjà en cours sur ce mouvement."));
+        QCOMPARE(home.server().count("POST", cancel), 1);
+
+        home.server().releaseHeld();
+        testsupport::waitFor(std::move(first));
+        QCOMPARE(home.messages().last(), QStringLiteral("Journée verrouillée par la clôture."));
+        QVERIFY(home.state().operations().busyLines().isEmpty());
+        home.windows().closeWith = DetailAction::Close;
+        testsupport::waitFor(home.state().showMovement(payment(), windows));
+        QVERIFY(offers(DetailAction::Reverse));
+        QCOMPARE(home.server().count("POST", cancel), 1);
     }
 
     // The reconciliation sends an empty JSON object, after its question.
