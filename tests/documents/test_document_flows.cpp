@@ -99,7 +99,9 @@ private Q_SLOTS:
         // A second press while it runs sends nothing.
         testsupport::waitFor(home.state().refreshAction());
         testsupport::waitFor(std::move(running));
-        QVERIFY(clock.elapsed() >= 50);
+        // The poll waits its interval; a coarse timer may fire up to 5 %
+        // early.
+        QVERIFY(clock.elapsed() >= 50 * 95 / 100);
         QCOMPARE(home.server().count("POST", request), 1);
         QCOMPARE(home.sent().filter(status), QStringList{status + QStringLiteral("?request_id=17")});
         QCOMPARE(home.server().count("GET", HomeFixture::documents), 1);
