@@ -234,24 +234,32 @@ Json MovementBook::list(const Query& query)
     const auto limit = fields.integer("limit", 100, 1, 1000, "Limite invalide : de 1 à 1000.");
     const auto offset = fields.integer("offset", 0, 0, 1'000'000'000, "Décalage invalide.");
 
-    SqlFilter rows;
+    // Taken before the first statement: what is read holds at least every
+    // write this generation counts.
+    const std::uint64_t generation = m_db.generation();
+    // The movements asked for, from `firstDay` on.
+    const auto movementRows = [&](const std::string& firstDay) {
+        SqlFilter rows;
+        if (!firstDay.empty())
+            rows.add("m.operation_day >= ?", {firstDay});
+        if (!to.empty())
+            rows.add("m.operation_day <= ?", {to});
+        if (!kind.empty())
+            rows.add("m.kind = ?", {kind});
+        if (!docKey.empty())
+            rows.add("m.doc_key = ?", {docKey});
+        if (!clientCode.empty())
+            rows.add("m.client_code = ?", {clientCode});
+        return rows;
+    };
+    const SqlFilter rows = movementRows(from);
     SqlFilter days;
-    if (!from.empty()) {
-        rows.add("m.operation_day >= ?", {from});
+    if (!from.empty())
         days.add("day >= ?", {from});
-    }
-    if (!to.empty()) {
-        rows.add("m.operation_day <= ?", {to});
+    if (!to.empty())
         days.add("day <= ?", {to});
-    }
-    if (!kind.empty()) {
-        rows.add("m.kind = ?", {kind});
+    if (!kind.empty())
         days.add("kind = ?", {kind});
-    }
-    if (!docKey.empty())
-        rows.add("m.doc_key = ?", {docKey});
-    if (!clientCode.empty())
-        rows.add("m.client_code = ?", {clientCode});
 
     // Day and kind alone are counted from the per-day figures, so that a long
     // period never means counting every movement in it.
@@ -263,13 +271,29 @@ Json MovementBook::list(const Query& query)
     const std::int64_t total = count.integer(0);
 
     const std::string locked = m_ledger.lockedUntil();
+    // The page after one already read starts after that one's last row: the
+    // same rows as the offset gives while nothing changed, found by the index
+    // at any depth.
+    const std::string filter = from + '\n' + to + '\n' + kind + '\n' + docKey + '\n' + clientCode;
+    const std::optional<PageEnds::Key> start = offset > 0 ? m_pageEnds.before(filter, offset, generation) : std::nullopt;
+    // Started from the last row's day rather than the period's first one, so
+    // that the index search starts there too.
+    SqlFilter pageRows = start ? movementRows(start->day) : rows;
+    if (start)
+        pageRows.add("(m.operation_day, m.id) > (?, ?)", {start->day, start->id});
     auto page =
-        m_db.prepare(std::string(movementSelect) + rows.where() + " ORDER BY m.operation_day, m.id LIMIT ? OFFSET ?");
-    const int next = rows.bindTo(page);
-    page.bind(next, limit).bind(next + 1, offset);
+        m_db.prepare(std::string(movementSelect) + pageRows.where() + " ORDER BY m.operation_day, m.id LIMIT ? OFFSET ?");
+    const int next = pageRows.bindTo(page);
+    page.bind(next, limit).bind(next + 1, start ? 0 : offset);
     Json items = Json::array();
-    while (page.step())
+    PageEnds::Key last;
+    while (page.step()) {
+        // The movement's columns start with its id and day.
+        last = {page.text(2), page.integer(0)};
         items.push_back(movementJson(page, locked));
+    }
+    if (!items.empty() && m_db.generation() == generation)
+        m_pageEnds.keep(filter, offset + std::int64_t(items.size()), generation, std::move(last));
     return Json{{"items", items}, {"total", total}, {"limit", limit}, {"offset", offset}, {"locked_until", locked}};
 }
 

@@ -2,6 +2,7 @@
 
 #include "calendar.h"
 #include "json.h"
+#include "page_ends.h"
 
 #include <cstdint>
 
@@ -65,6 +66,7 @@ private:
     DayLedger& m_ledger;
     DocumentCatalog& m_documents;
     const Clock& m_now;
+    PageEnds m_pageEnds;
 };
 
 }  // namespace ledravine::sandbox

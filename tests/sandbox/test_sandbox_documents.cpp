@@ -88,6 +88,8 @@ private Q_SLOTS:
     void dayReport();
     void invoiceFigures();
     void sageReadRequest();
+    // Last: it records movements.
+    void journalPagesFollowWrites();
 
 private:
     Json allDocuments();
@@ -396,6 +398,44 @@ void TestSandboxDocuments::sageReadRequest()
     QCOMPARE(unknown.status, 404);
     QCOMPARE(unknown.detail(), std::string("Demande de lecture Sage introuvable."));
     QCOMPARE(m_client->get("/api/v1/caisse/sync/status").status, 422);
+}
+
+// The page after one is the rows at its offset, also when a movement was
+// recorded before it in between or when it is read with other filters.
+void TestSandboxDocuments::journalPagesFollowWrites()
+{
+    const QueryPairs deposits{{"date_from", day(-10)}, {"date_to", day()}, {"kind", "fonds"}};
+    const auto page = [this](QueryPairs query, int offset, int limit) {
+        query.emplace("limit", std::to_string(limit));
+        query.emplace("offset", std::to_string(offset));
+        const auto reply = m_client->get("/api/v1/caisse/mouvements", query);
+        std::vector<std::int64_t> ids;
+        for (const auto& movement : reply.body["items"])
+            ids.push_back(movement["id"].get<std::int64_t>());
+        return ids;
+    };
+    const auto slice = [](const std::vector<std::int64_t>& ids, std::size_t from, std::size_t count) {
+        return std::vector<std::int64_t>(ids.begin() + std::ptrdiff_t(from), ids.begin() + std::ptrdiff_t(from + count));
+    };
+    for (int n = 0; n < 6; ++n)
+        QCOMPARE(m_client->post("/api/v1/caisse/mouvements", cashDeposit("pages-" + std::to_string(n), day(), "100")).status, 201);
+
+    const std::vector<std::int64_t> before = page(deposits, 0, 1000);
+    QVERIFY(before.size() >= 6);
+    QCOMPARE(page(deposits, 0, 3), slice(before, 0, 3));
+    QCOMPARE(page(deposits, 3, 3), slice(before, 3, 3));
+
+    // Sorted before the rows already read: every later row moves one place.
+    QCOMPARE(m_client->post("/api/v1/caisse/mouvements", cashDeposit("pages-earlier", day(-1), "100")).status, 201);
+    const std::vector<std::int64_t> after = page(deposits, 0, 1000);
+    QCOMPARE(after.size(), before.size() + 1);
+    QCOMPARE(page(deposits, 3, 3), slice(after, 3, 3));
+
+    // The same offset in another listing is another row.
+    QCOMPARE(page(deposits, 0, 3), slice(after, 0, 3));
+    QueryPairs everything = deposits;
+    everything.find("kind")->second = "";
+    QCOMPARE(page(everything, 3, 3), slice(page(everything, 0, 1000), 3, 3));
 }
 
 QTEST_GUILESS_MAIN(TestSandboxDocuments)
