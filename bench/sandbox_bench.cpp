@@ -77,6 +77,48 @@ void measure(httplib::Client& client, const httplib::Headers& headers, const Cas
     std::cout << line << '\n';
 }
 
+// Reads a whole period page after page of 1000, as a report does, and prints
+// the time of the first page, of the page at four fifths of the way and of the
+// slowest one, then the time of that deep page asked alone (no page before it).
+void measureReading(httplib::Client& client, const httplib::Headers& headers, const std::string& from,
+                    const std::string& to)
+{
+    const auto page = [&](long long offset) {
+        const httplib::Params query{{"date_from", from}, {"date_to", to}, {"kind", ""},
+                                    {"limit", "1000"}, {"offset", std::to_string(offset)}};
+        const auto start = Stopwatch::now();
+        const auto result = client.Get("/api/v1/caisse/mouvements", query, headers);
+        const double took = millisSince(start);
+        if (!result || result->status != 200)
+            return std::pair(took, -1LL);
+        return std::pair(took, Json::parse(result->body)["total"].get<long long>());
+    };
+    const auto [first, total] = page(0);
+    if (total < 0) {
+        std::cout << "reading page after page: failed\n";
+        return;
+    }
+    const long long deep = total * 4 / 5 / 1000 * 1000;
+    double atDeep = 0;
+    double slowest = first;
+    for (long long offset = 1000; offset < total; offset += 1000) {
+        const double took = page(offset).first;
+        slowest = std::max(slowest, took);
+        if (offset == deep)
+            atDeep = took;
+    }
+    // Asked again after a page elsewhere, the deep page has no page before it.
+    page(0);
+    const double alone = page(deep).first;
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "| %lld movements | %.1f | %.1f (offset %lld) | %.1f | %.1f |", total, first, atDeep, deep, slowest,
+                  alone);
+    std::cout << "\n| read page after page | first page ms | deep page ms | slowest ms | deep page alone ms |\n"
+                 "|---|---|---|---|---|\n"
+              << line << '\n';
+}
+
 bool parse(int argc, char** argv, BenchSettings& settings)
 {
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -198,6 +240,7 @@ int main(int argc, char** argv)
             std::cout << "\n| request | items | total | median ms | p95 ms | max ms |\n|---|---|---|---|---|---|\n";
             for (const auto& c : cases)
                 measure(client, headers, c, settings.rounds);
+            measureReading(client, headers, longAgo, today);
         }
         server.stop();
         serving.join();
