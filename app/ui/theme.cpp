@@ -20,6 +20,8 @@ void loadBundledFonts()
             ":/ledravine/fonts/Barlow-SemiBold.ttf",
             ":/ledravine/fonts/BarlowCondensed-Bold.ttf",
             ":/ledravine/fonts/BarlowCondensed-SemiBold.ttf",
+            ":/ledravine/fonts/LedravineSymbols-Regular.ttf",
+            ":/ledravine/fonts/LedravineSymbols-Bold.ttf",
             ":/ledravine/icons/MaterialIcons-Regular.ttf",
         };
         bool all = true;
@@ -31,20 +33,29 @@ void loadBundledFonts()
         qWarning("Some bundled fonts could not be loaded");
 }
 
-QFont bodyFont(int pixelSize, QFont::Weight weight)
+namespace {
+
+// A text font: the family, then our symbols for what it lacks, so that the
+// screen never depends on the symbols the machine's fonts happen to have.
+QFont textFont(const QString& family, int pixelSize, QFont::Weight weight)
 {
-    QFont font(kBodyFamily);
+    QFont font;
+    font.setFamilies({family, kSymbolFamily});
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;
 }
 
+}  // namespace
+
+QFont bodyFont(int pixelSize, QFont::Weight weight)
+{
+    return textFont(kBodyFamily, pixelSize, weight);
+}
+
 QFont condensedFont(int pixelSize, QFont::Weight weight)
 {
-    QFont font(kCondensedFamily);
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
+    return textFont(kCondensedFamily, pixelSize, weight);
 }
 
 QFont iconFont(int pixelSize)

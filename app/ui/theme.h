@@ -39,6 +39,8 @@ inline constexpr char kTitle[] = "LEDRAVINE";
 inline const QString kBodyFamily = QStringLiteral("Barlow");
 inline const QString kCondensedFamily = QStringLiteral("Barlow Condensed");
 inline const QString kIconFamily = QStringLiteral("Material Icons");
+// What Barlow lacks (arrows, narrow spaces, symbols), behind both families.
+inline const QString kSymbolFamily = QStringLiteral("Ledravine Symbols");
 
 // Registers the bundled fonts once; safe to call again.
 void loadBundledFonts();

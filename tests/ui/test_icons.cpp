@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace ledravine::ui;
@@ -57,6 +59,26 @@ private Q_SLOTS:
     {
         QFETCH(QFont, font);
         QCOMPARE(QFontInfo(font).family(), font.family());
+    }
+
+    // The movement detail writes "45 000,00 F → 50 000,00 F": Barlow has no
+    // arrow, and the screen takes it from our symbols, not from a font of
+    // the machine that may have none.
+    void symbolsComeFromTheBundledFallback_data() { textFontsAreBundled_data(); }
+
+    void symbolsComeFromTheBundledFallback()
+    {
+        QFETCH(QFont, font);
+        QTextLayout layout(QStringLiteral("6|FA1 → 6|FA2"), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QStringList families;
+        for (const QGlyphRun& run : layout.glyphRuns())
+            families << run.rawFont().familyName();
+        families.removeDuplicates();
+        families.sort();
+        QCOMPARE(families, QStringList({font.family(), kSymbolFamily}));
     }
 };
 
