@@ -12,6 +12,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <QHash>
@@ -19,6 +20,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace ledravine {
 
@@ -98,24 +101,32 @@ struct Paragraph
 };
 
 // Lays a report out page by page, then paints the pages. All positions are in
-// the writer's device units; the report's sizes are in points.
+// the device's units, from the corner of the paper; the report's sizes are in
+// points. `numbered`: "Page n/N" at the foot of every page.
 class PageComposer
 {
 public:
-    PageComposer(QPdfWriter& writer, const PrintFonts& fonts, const ReportDocument& document)
-        : m_writer(writer), m_fonts(fonts), m_document(document), m_scale(writer.resolution() / 72.0)
+    PageComposer(QPagedPaintDevice& device, const PrintFonts& fonts, const ReportDocument& document, bool numbered)
+        : m_device(device)
+        , m_fonts(fonts)
+        , m_document(document)
+        , m_scale(device.logicalDpiX() / 72.0)
+        , m_numbered(numbered)
     {
-        const QSizeF paper = writer.pageLayout().fullRectPoints().size();
+        const QSizeF paper = device.pageLayout().fullRectPoints().size();
         m_pageWidth = paper.width() * m_scale;
         m_pageHeight = paper.height() * m_scale;
         m_left = pt(document.frame.margin);
         m_width = m_pageWidth - 2 * m_left;
         m_top = pt(document.frame.margin);
         const QFontMetricsF footerMetrics = metrics(font(8, false));
-        m_footerHeight = document.frame.pageFooter ? pt(kFooterGap) + footerMetrics.height() : 0;
+        m_footerHeight = numbered ? pt(kFooterGap) + footerMetrics.height() : 0;
         m_bottom = m_pageHeight - pt(document.frame.margin) - m_footerHeight;
         composeHeader();
+        composeContinuation();
     }
+
+    qsizetype pageCount() const { return m_pages.size(); }
 
     void compose()
     {
@@ -125,18 +136,24 @@ public:
         placeFoot();
     }
 
-    void paint(QPainter& painter)
+    // Paints the pages `wanted` selects (all when empty), each numbered
+    // among all of them.
+    void paint(QPainter& painter, const QPageRanges& wanted)
     {
         const int count = int(m_pages.size());
+        bool first = true;
         for (int index = 0; index < count; ++index) {
-            if (index > 0)
-                m_writer.newPage();
-            if (index == 0 || m_document.frame.headerOnEveryPage)
-                for (const DrawOp& op : m_header)
-                    op(painter);
+            if (!wanted.isEmpty() && !wanted.contains(index + 1))
+                continue;
+            if (!first)
+                m_device.newPage();
+            first = false;
+            const bool header = index == 0 || m_document.frame.headerOnEveryPage;
+            for (const DrawOp& op : header ? m_header : m_continuation)
+                op(painter);
             for (const DrawOp& op : m_pages[index])
                 op(painter);
-            if (m_document.frame.pageFooter)
+            if (m_numbered)
                 paintFooter(painter, index + 1, count);
         }
     }
@@ -167,19 +184,23 @@ private:
         const int key = int(points * 10) * 2 + (bold ? 1 : 0);
         auto found = m_fontUses.find(key);
         if (found == m_fontUses.end()) {
-            QFont font(bold ? m_fonts.boldFamily() : m_fonts.regularFamily());
+            // A character Barlow lacks (an arrow, a narrow space) comes from
+            // our own symbols, not from whatever font the machine has: every
+            // PDF embeds the same fonts everywhere.
+            QFont font;
+            font.setFamilies({bold ? m_fonts.boldFamily() : m_fonts.regularFamily(), m_fonts.symbolFamily()});
             font.setWeight(bold ? QFont::DemiBold : QFont::Normal);
             font.setPointSizeF(points);
             font.setKerning(true);
             font.setHintingPreference(QFont::PreferNoHinting);
             // The font as the writer uses it, taken from a laid-out sample.
-            QTextLayout sample(QStringLiteral("0"), font, &m_writer);
+            QTextLayout sample(QStringLiteral("0"), font, &m_device);
             sample.beginLayout();
             sample.createLine();
             sample.endLayout();
             const QList<QGlyphRun> runs = sample.glyphRuns();
             found = m_fontUses
-                        .emplace(key, std::make_unique<FontUse>(FontUse{font, QFontMetricsF(font, &m_writer),
+                        .emplace(key, std::make_unique<FontUse>(FontUse{font, QFontMetricsF(font, &m_device),
                                                                         runs.isEmpty() ? QRawFont() : runs.first().rawFont(),
                                                                         {}, {}}))
                         .first;
@@ -189,7 +210,7 @@ private:
 
     QFont font(double size, bool bold) const { return fontUse(size, bold).font; }
 
-    QFontMetricsF metrics(const QFont& font) const { return QFontMetricsF(font, &m_writer); }
+    QFontMetricsF metrics(const QFont& font) const { return QFontMetricsF(font, &m_device); }
 
     // A table repeats many texts (days, kinds, methods): each one is shaped
     // once per font. Texts the font covers whole take their glyphs straight
@@ -219,7 +240,7 @@ private:
             shapedLine->glyphs = {run};
             shapedLine->advance = x;
         } else {
-            QTextLayout layout(text, use.font, &m_writer);
+            QTextLayout layout(text, use.font, &m_device);
             layout.beginLayout();
             QTextLine line = layout.createLine();
             line.setPosition(QPointF(0, 0));
@@ -248,7 +269,7 @@ private:
         const QString key = QString::number(width, 'f', 1) + (centred ? QStringLiteral("|c|") : QStringLiteral("|l|")) + text;
         auto known = use.wrapped.constFind(key);
         if (known == use.wrapped.constEnd()) {
-            auto layout = std::make_shared<QTextLayout>(text, use.font, &m_writer);
+            auto layout = std::make_shared<QTextLayout>(text, use.font, &m_device);
             QTextOption option(centred ? Qt::AlignHCenter : Qt::AlignLeft);
             option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
             layout->setTextOption(option);
@@ -350,6 +371,20 @@ private:
         m_headerBottom = y;
     }
 
+    // The heading of the pages after the first of a report whose header is
+    // drawn once: the document's name, and a rule as under the full header.
+    void composeContinuation()
+    {
+        m_continuationBottom = m_top;
+        if (m_document.frame.headerOnEveryPage || m_document.header.continued.isEmpty())
+            return;
+        const Paragraph heading = paragraph(m_document.header.continued, 12, true, m_width);
+        addText(m_continuation, heading, {m_left, m_top}, kNavy);
+        const QRectF rule(m_left, m_top + heading.height + pt(5), m_width, pt(1));
+        m_continuation.append([rule](QPainter& painter) { painter.fillRect(rule, kAccent); });
+        m_continuationBottom = rule.bottom() + pt(14);
+    }
+
     void paintFooter(QPainter& painter, int page, int pageCount) const
     {
         const QFont footerFont = font(8, false);
@@ -367,8 +402,7 @@ private:
     void startPage()
     {
         m_pages.append(QList<DrawOp>());
-        const bool header = m_pages.size() == 1 || m_document.frame.headerOnEveryPage;
-        m_y = header ? m_headerBottom : m_top;
+        m_y = m_pages.size() == 1 ? m_headerBottom : nextPagesBodyTop();
         m_pageTop = m_y;
     }
 
@@ -415,7 +449,7 @@ private:
 
     void place(const TableBlock& table)
     {
-        const QList<double> points = columnWidths(table.widths, m_width / m_scale);
+        const QList<double> points = columnWidths(table.widths, m_width / m_scale, unbreakableWidths(table));
         QList<double> widths;
         QList<double> offsets;
         double x = m_left;
@@ -489,8 +523,58 @@ private:
         }
     }
 
+    // The width in points each fixed column needs so that no text of it
+    // breaks inside a word (a movement number, a day, an amount): its widest
+    // piece between two line-break opportunities, with the cell's padding.
+    // Texts that fit their column whole are not looked into, nor is the
+    // flexible column, which may break anywhere.
+    QList<double> unbreakableWidths(const TableBlock& table) const
+    {
+        QList<double> needed;
+        for (qsizetype column = 0; column < table.widths.size(); ++column) {
+            const ColumnWidth& width = table.widths[column];
+            const double room = pt(width.points - 2 * kCellPadding);
+            double widest = 0;
+            const auto measure = [&](const QString& text, bool bold) {
+                FontUse& use = fontUse(8, bold);
+                if (shaped(use, text)->advance > room)
+                    widest = std::max(widest, widestWord(use, text));
+            };
+            if (width.flex <= 0) {
+                measure(table.headers.value(column), true);
+                for (const QStringList& cells : table.rows)
+                    measure(cells.value(column), false);
+            }
+            // Half a point more, so that rounding never tips a word that
+            // just fits back over the edge.
+            needed << (widest > 0 ? widest / m_scale + 2 * kCellPadding + 0.5 : 0);
+        }
+        return needed;
+    }
+
+    // The advance of the widest piece of `text` that a line cannot break:
+    // what lies between two break opportunities, its trailing blanks left out.
+    double widestWord(FontUse& use, const QString& text) const
+    {
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+        double widest = 0;
+        qsizetype start = 0;
+        for (qsizetype end = breaks.toNextBoundary(); end > 0; end = breaks.toNextBoundary()) {
+            qsizetype wordEnd = end;
+            while (wordEnd > start && text.at(wordEnd - 1).isSpace())
+                --wordEnd;
+            if (wordEnd > start)
+                widest = std::max(widest, shaped(use, text.sliced(start, wordEnd - start))->advance);
+            start = end;
+        }
+        return widest;
+    }
+
     // Where the body starts on a page after the first.
-    double nextPagesBodyTop() const { return m_document.frame.headerOnEveryPage ? m_headerBottom : m_top; }
+    double nextPagesBodyTop() const
+    {
+        return m_document.frame.headerOnEveryPage ? m_headerBottom : m_continuationBottom;
+    }
 
     void placeFoot()
     {
@@ -522,10 +606,11 @@ private:
         m_y = m_bottom;
     }
 
-    QPdfWriter& m_writer;
+    QPagedPaintDevice& m_device;
     const PrintFonts& m_fonts;
     const ReportDocument& m_document;
     double m_scale = 1;
+    bool m_numbered = false;
     double m_pageWidth = 0;
     double m_pageHeight = 0;
     double m_left = 0;
@@ -534,10 +619,12 @@ private:
     double m_bottom = 0;
     double m_footerHeight = 0;
     double m_headerBottom = 0;
+    double m_continuationBottom = 0;
     double m_y = 0;
     double m_pageTop = 0;
     mutable std::map<int, std::unique_ptr<FontUse>> m_fontUses;
     QList<DrawOp> m_header;
+    QList<DrawOp> m_continuation;
     QList<QList<DrawOp>> m_pages;
 };
 
@@ -545,24 +632,32 @@ private:
 
 PrintFonts::PrintFonts()
 {
-    m_regularId = registerFont(QStringLiteral("Barlow-Regular.ttf"), m_regularFamily);
+    const std::pair<const char*, QString*> files[] = {{"Barlow-Regular.ttf", &m_regularFamily},
+                                                      {"Barlow-SemiBold.ttf", &m_boldFamily},
+                                                      {"LedravineSymbols-Regular.ttf", &m_symbolFamily},
+                                                      {"LedravineSymbols-Bold.ttf", &m_symbolFamily}};
     try {
-        m_boldId = registerFont(QStringLiteral("Barlow-SemiBold.ttf"), m_boldFamily);
+        for (const auto& [file, family] : files)
+            m_ids << registerFont(QString::fromLatin1(file), *family);
     } catch (...) {
-        QFontDatabase::removeApplicationFont(m_regularId);
+        release();
         throw;
     }
 }
 
 PrintFonts::~PrintFonts()
 {
-    QFontDatabase::removeApplicationFont(m_boldId);
-    QFontDatabase::removeApplicationFont(m_regularId);
+    release();
+}
+
+void PrintFonts::release()
+{
+    for (const int id : std::as_const(m_ids))
+        QFontDatabase::removeApplicationFont(id);
 }
 
 QByteArray renderPdf(const ReportDocument& document, const QString& title)
 {
-    const PrintFonts fonts;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -571,16 +666,34 @@ QByteArray renderPdf(const ReportDocument& document, const QString& title)
         writer.setResolution(kResolution);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("LEDRAVINE"));
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                         document.frame.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                         QMarginsF(0, 0, 0, 0), QPageLayout::Point));
-        PageComposer composer(writer, fonts, document);
-        composer.compose();
-        QPainter painter(&writer);
-        composer.paint(painter);
-        painter.end();
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                                         QPageLayout::Point));
+        paintReport(writer, document);
     }
     return bytes;
+}
+
+void paintReport(QPagedPaintDevice& device, const ReportDocument& document, const QPageRanges& wanted)
+{
+    device.setPageOrientation(document.frame.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    const PrintFonts fonts;
+    std::optional<PageComposer> composer;
+    composer.emplace(device, fonts, document, document.frame.pageFooter);
+    composer->compose();
+    // Every page of a report that overflows says where it stands: laid out
+    // again with room for the page numbers at the foot.
+    if (!document.frame.pageFooter && composer->pageCount() > 1) {
+        composer.emplace(device, fonts, document, true);
+        composer->compose();
+    }
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw CashError(QStringLiteral("Impression impossible : l’imprimante n’a pas pu être ouverte."));
+    // A printer paints from the corner of its printable area, inside its
+    // own margins; the report's margins are measured from the paper's edge.
+    painter.translate(-device.pageLayout().paintRectPixels(device.logicalDpiX()).topLeft());
+    composer->paint(painter, wanted);
+    painter.end();
 }
 
 }  // namespace ledravine

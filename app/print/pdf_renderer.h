@@ -3,11 +3,16 @@
 #include "print/report_document.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPageRanges>
 #include <QString>
+
+class QPagedPaintDevice;
 
 namespace ledravine {
 
-// The report fonts, Barlow Regular and SemiBold read from the application's
+// The report fonts, Barlow Regular and SemiBold, and behind them the
+// Ledravine Symbols family for what Barlow lacks, read from the application's
 // assets and registered while a PDF is built; unregistered when it is gone.
 class PrintFonts
 {
@@ -20,12 +25,16 @@ public:
 
     const QString& regularFamily() const { return m_regularFamily; }
     const QString& boldFamily() const { return m_boldFamily; }
+    // In a regular and a bold weight.
+    const QString& symbolFamily() const { return m_symbolFamily; }
 
 private:
-    int m_regularId = -1;
-    int m_boldId = -1;
+    void release();
+
+    QList<int> m_ids;
     QString m_regularFamily;
     QString m_boldFamily;
+    QString m_symbolFamily;
 };
 
 // Lays the document out on A4 pages in the house style and writes it as one
@@ -33,5 +42,14 @@ private:
 // the document's properties. Fails with a CashError when the fonts cannot be
 // loaded.
 QByteArray renderPdf(const ReportDocument& document, const QString& title);
+
+// Lays the document out in the house style on the pages of `device` (a PDF
+// writer, a printer), on its paper turned to the report's orientation, with
+// the report's margins measured from the paper's edge, and paints the pages
+// `wanted` selects (from 1; all when empty), each still numbered among all.
+// The text stays text: a printer without PDF gets the same vector pages as
+// the PDF. Fails with a CashError when the fonts cannot be loaded or the
+// device cannot be painted on.
+void paintReport(QPagedPaintDevice& device, const ReportDocument& document, const QPageRanges& wanted = {});
 
 }  // namespace ledravine

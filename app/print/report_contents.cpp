@@ -32,7 +32,7 @@ QString countLine(qsizetype count, const QString& noun)
 ReportHeader headerOf(const ReportSession& session, QString title, QString period, QString subtitle)
 {
     return {headerTexts(session.company, session.sessionCompany), std::move(title), std::move(period),
-            std::move(subtitle)};
+            std::move(subtitle), QString()};
 }
 
 QString footerOf(const ReportSession& session)
@@ -361,9 +361,11 @@ ReportDocument voucherDocument(const JsonObject& movement, const ReportSession& 
 
     ReportDocument document;
     document.frame = {.landscape = false, .margin = 30, .headerOnEveryPage = false, .pageFooter = false};
-    document.header = headerOf(session, kindLabel(record.kind()) + QStringLiteral(" N° ") + record.idText(),
-                               QStringLiteral("Date de l’opération : ") + shortDay(record.operationDay()),
+    const QString title = kindLabel(record.kind()) + QStringLiteral(" N° ") + record.idText();
+    const QString day = shortDay(record.operationDay());
+    document.header = headerOf(session, title, QStringLiteral("Date de l’opération : ") + day,
                                QStringLiteral("Mode : ") + methodLabel(record.method()));
+    document.header.continued = title + QStringLiteral(" • ") + day + QStringLiteral(" (suite)");
 
     QList<ReportBlock>& body = document.body;
     body << GapBlock{28};

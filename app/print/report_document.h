@@ -61,6 +61,8 @@ struct PageFrame
     // the first one (the voucher).
     bool headerOnEveryPage = true;
     // "Company  •  Établi par user" and "Page n/N" at the foot of each page.
+    // Without it, a report that runs onto a second page still has "Page n/N"
+    // at the foot of every page.
     bool pageFooter = true;
 };
 
@@ -70,6 +72,10 @@ struct ReportHeader
     QString title;
     QString period;
     QString subtitle;
+    // Heads the pages after the first when the header is drawn only once,
+    // so that every page names its document ("Versement N° 270 • 03/06/2024
+    // (suite)"); none when empty.
+    QString continued;
 };
 
 struct ReportDocument

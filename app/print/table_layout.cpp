@@ -4,19 +4,23 @@
 
 namespace ledravine {
 
-QList<double> columnWidths(const QList<ColumnWidth>& columns, double available)
+QList<double> columnWidths(const QList<ColumnWidth>& columns, double available, const QList<double>& needed)
 {
-    double fixedTotal = 0;
-    double flexTotal = 0;
-    for (const ColumnWidth& column : columns) {
-        fixedTotal += column.points;
-        flexTotal += column.flex;
-    }
-    const double left = std::max(0.0, available - fixedTotal);
     QList<double> widths;
     widths.reserve(columns.size());
-    for (const ColumnWidth& column : columns)
-        widths << (column.flex > 0 && flexTotal > 0 ? left * column.flex / flexTotal : column.points);
+    double fixedTotal = 0;
+    double flexTotal = 0;
+    for (qsizetype index = 0; index < columns.size(); ++index) {
+        const ColumnWidth& column = columns[index];
+        const bool flexible = column.flex > 0;
+        widths << (flexible ? 0 : std::max(column.points, needed.value(index)));
+        fixedTotal += widths.last();
+        flexTotal += flexible ? column.flex : 0;
+    }
+    const double left = std::max(0.0, available - fixedTotal);
+    for (qsizetype index = 0; index < columns.size(); ++index)
+        if (columns[index].flex > 0)
+            widths[index] = left * columns[index].flex / flexTotal;
     return widths;
 }
 

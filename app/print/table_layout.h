@@ -16,9 +16,11 @@ struct ColumnWidth
 };
 
 // The widths in points of columns laid out across `available` points: fixed
-// columns take their width, flexible ones share what is left in proportion
-// to their factors (nothing when the fixed columns already fill it).
-QList<double> columnWidths(const QList<ColumnWidth>& columns, double available);
+// columns take their width, or more when `needed` (one entry per column, a
+// missing one counting as 0) asks for more, so that their widest word fits;
+// flexible ones share what is left in proportion to their factors (nothing
+// when the fixed columns already fill it).
+QList<double> columnWidths(const QList<ColumnWidth>& columns, double available, const QList<double>& needed = {});
 
 // The rows of one page: the first row's index and how many follow.
 struct PageRows

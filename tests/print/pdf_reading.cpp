@@ -46,6 +46,29 @@ QString PdfReading::text() const
     return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), m_path, QStringLiteral("-")});
 }
 
+QList<PdfWord> PdfReading::words(int page) const
+{
+    if (page < 1 || page > m_pageCount)
+        return {};
+    const QString number = QString::number(page);
+    // <word xMin="30.000000" yMin="40.1" xMax="52.3" yMax="48.2">text</word>
+    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), number, QStringLiteral("-l"), number,
+                                                           QStringLiteral("-bbox"), m_path, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QList<PdfWord> found;
+    for (const QRegularExpressionMatch& match : word.globalMatch(html)) {
+        QString text = match.captured(5);
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        found.append({text, QRectF(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
+                                   QPointF(match.captured(3).toDouble(), match.captured(4).toDouble()))});
+    }
+    return found;
+}
+
 QStringList PdfReading::fonts() const
 {
     // Two heading lines, then one line per font: name, type, encoding, emb,

@@ -1,11 +1,20 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
 
 namespace ledravine::testsupport {
+
+// One word as poppler places it on its page, in points from the top left.
+struct PdfWord
+{
+    QString text;
+    QRectF box;
+};
 
 // A PDF read back with poppler's command-line tools, as a reader would see
 // it: its pages' text, their size and the fonts it carries.
@@ -23,6 +32,8 @@ public:
     QString pageText(int page) const;
     // The text of every page.
     QString text() const;
+    // The words of one page (from 1) with their boxes, in reading order.
+    QList<PdfWord> words(int page) const;
     // One entry per font: "name type embedded subset", as pdffonts lists it.
     QStringList fonts() const;
 

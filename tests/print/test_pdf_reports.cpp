@@ -2,10 +2,14 @@
 #include "print/pdf_renderer.h"
 #include "print/report_contents.h"
 
+#include <QFile>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace ledravine;
 using testsupport::PdfReading;
+using testsupport::PdfWord;
 
 namespace {
 
@@ -82,6 +86,97 @@ private Q_SLOTS:
         QVERIFY(all.indexOf(QStringLiteral("400,00")) > all.indexOf(QStringLiteral("390,00")));
     }
 
+    // A shop passes movement 1 000 within months: a number of any length
+    // reads whole in the "N°" column and its row stays one line high.
+    void longMovementNumbersStayOnOneLine_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::newRow("four digits") << 1234;
+        QTest::newRow("seven digits") << 1234567;
+    }
+    void longMovementNumbersStayOnOneLine()
+    {
+        QFETCH(int, number);
+        JournalData data = journalOf(0);
+        for (const int id : {1, 2, number, 3, 4})
+            data.movements.push_back(movement(id, "versement", 100000));
+        const PdfReading pdf(renderPdf(journalDocument(data, kSession), QStringLiteral("journal")));
+        QCOMPARE(pdf.pageCount(), 1);
+        const QList<PdfWord> words = pdf.words(1);
+        QList<QRectF> days;
+        QList<QRectF> kinds;
+        const PdfWord* numberWord = nullptr;
+        for (const PdfWord& word : words) {
+            if (word.text == QStringLiteral("2024-03-05"))
+                days << word.box;
+            else if (word.text == QStringLiteral("Versement"))
+                kinds << word.box;
+            else if (word.text == QString::number(number))
+                numberWord = &word;
+        }
+        QVERIFY2(numberWord, qPrintable(pdf.pageText(1)));
+        QCOMPARE(days.size(), 5);
+        QCOMPARE(kinds.size(), 5);
+        // Between the day and the kind of its own row.
+        QVERIFY(numberWord->box.left() > days[2].right());
+        QVERIFY(numberWord->box.right() < kinds[2].left());
+        QVERIFY(qAbs(numberWord->box.top() - days[2].top()) < 1);
+        // Every row as high as the first, a one-line one.
+        const double pitch = days[1].top() - days[0].top();
+        for (qsizetype row = 1; row + 1 < days.size(); ++row)
+            QVERIFY2(qAbs(days[row + 1].top() - days[row].top() - pitch) < 0.5,
+                     qPrintable(QStringLiteral("row %1: %2 instead of %3")
+                                    .arg(row + 1)
+                                    .arg(days[row + 1].top() - days[row].top())
+                                    .arg(pitch)));
+    }
+
+    // A printer that takes no PDF gets the report's own pages drawn on it:
+    // turned as the report is whatever the printer was set to, every page
+    // there with its text, and only the pages asked for.
+    void printerGetsTheReportsOwnPages_data()
+    {
+        QTest::addColumn<bool>("voucher");
+        QTest::addColumn<QString>("ranges");
+        QTest::newRow("journal, landscape") << false << QString();
+        QTest::newRow("journal, pages 2 and 3") << false << QStringLiteral("2-3");
+        QTest::newRow("voucher, portrait") << true << QString();
+    }
+    void printerGetsTheReportsOwnPages()
+    {
+        QFETCH(bool, voucher);
+        QFETCH(QString, ranges);
+        JsonObject record = movement(1842, "versement", 4500000);
+        record["author"] = "caisse1";
+        const ReportDocument document =
+            voucher ? voucherDocument(record, kSession) : journalDocument(journalOf(40), kSession);
+        const PdfReading rendered(renderPdf(document, QStringLiteral("rapport")));
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(folder.filePath(QStringLiteral("imprime.pdf")));
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(voucher ? QPageLayout::Landscape : QPageLayout::Portrait);
+        const QPageRanges wanted = QPageRanges::fromString(ranges);
+        paintReport(printer, document, wanted);
+
+        QFile file(printer.outputFileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const PdfReading printed(file.readAll());
+        QVERIFY(printed.valid());
+        QCOMPARE(printed.pageSize().width() > printed.pageSize().height(), !voucher);
+        QList<int> pages;
+        for (int page = 1; page <= rendered.pageCount(); ++page)
+            if (wanted.isEmpty() || wanted.contains(page))
+                pages << page;
+        QCOMPARE(printed.pageCount(), pages.size());
+        for (int index = 0; index < pages.size(); ++index)
+            QCOMPARE(printed.pageText(index + 1), rendered.pageText(pages[index]));
+        QVERIFY(printed.text().contains(voucher ? QStringLiteral("Versement N° 1842") : QStringLiteral("Page 3/3")));
+    }
+
     void fontsAreEmbeddedSubsets()
     {
         const QByteArray bytes = renderPdf(journalDocument(journalOf(3), kSession), QStringLiteral("journal"));
@@ -125,6 +220,54 @@ private Q_SLOTS:
         QVERIFY(!text.contains(QStringLiteral("Page ")));
     }
 
+    // Barlow has no arrow, no narrow space and few symbols: the PDF draws
+    // them from the font shipped beside it, never from one the machine
+    // happens to have, and a reader copies them back as typed.
+    void symbolsBarlowLacksComeFromOurOwnFont_data()
+    {
+        QTest::addColumn<QByteArray>("fields");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("symbolFont");
+        QTest::newRow("correction, bold")
+            << QByteArray(R"({"edit_history":[{"old_values":{"amount_cents":5000000},
+                "new_values":{"amount_cents":4500000},"reason":"erreur de saisie","author":"caisse1"}]})")
+            << QStringLiteral("50 000,00 F → 45 000,00 F") << QStringLiteral("Bold");
+        QTest::newRow("allocation, bold")
+            << QByteArray(R"({"allocation_history":[{"old_doc_key":"6|FA1","new_doc_key":"6|FA2",
+                "created_at":"2024-03-05T10:00:00"}]})")
+            << QStringLiteral("6|FA1 → 6|FA2") << QStringLiteral("Bold");
+        QTest::newRow("symbols in a note, bold")
+            << QByteArray(R"({"note":"Rendu ≥ 5 000 F ✓ dossier № 12"})")
+            << QStringLiteral("Rendu ≥ 5 000 F ✓ dossier № 12") << QStringLiteral("Bold");
+        QTest::newRow("arrow in plain text")
+            << QByteArray(R"({"author":"caisse1 → caisse2"})")
+            << QStringLiteral("Saisi par caisse1 → caisse2") << QStringLiteral("Regular");
+    }
+    void symbolsBarlowLacksComeFromOurOwnFont()
+    {
+        QFETCH(QByteArray, fields);
+        QFETCH(QString, expected);
+        QFETCH(QString, symbolFont);
+        JsonObject record = movement(1842, "versement", 4500000);
+        record["author"] = "caisse1";
+        record["created_at"] = "2024-03-05T09:12:00";
+        record.update(Json::parse(fields.toStdString()));
+        const PdfReading pdf(renderPdf(voucherDocument(record, kSession), QStringLiteral("piece")));
+        QVERIFY(pdf.valid());
+        QVERIFY2(pdf.text().contains(expected), qPrintable(pdf.text()));
+        const QStringList ours{QStringLiteral("Barlow-Regular"), QStringLiteral("Barlow-SemiBold"),
+                               QStringLiteral("LedravineSymbols-Regular"), QStringLiteral("LedravineSymbols-Bold")};
+        QStringList names;
+        for (const QString& font : pdf.fonts()) {
+            // A subset's name carries a "ABCDEF+" tag of its own.
+            const QString name = font.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('+'), -1);
+            QVERIFY2(ours.contains(name), qPrintable(font));
+            QVERIFY2(font.section(QLatin1Char(' '), 4, 4) == QStringLiteral("yes"), qPrintable(font));
+            names << name;
+        }
+        QVERIFY2(names.contains(QStringLiteral("LedravineSymbols-") + symbolFont), qPrintable(names.join(u' ')));
+    }
+
     void longVoucherContinuesWithItsFootOnTheLastPage()
     {
         JsonObject record = movement(7, "versement", 100000);
@@ -138,12 +281,52 @@ private Q_SLOTS:
         record["author"] = "caisse1";
         record["created_at"] = "2024-03-05T09:12:00";
         const PdfReading pdf(renderPdf(voucherDocument(record, kSession), QStringLiteral("piece")));
-        QCOMPARE(pdf.pageCount(), 2);
+        const int last = pdf.pageCount();
+        QVERIFY(last >= 2);
         QVERIFY(pdf.pageText(1).contains(QStringLiteral("Versement N° 7")));
-        QVERIFY(!pdf.pageText(2).contains(QStringLiteral("Versement N° 7")));
-        QVERIFY(pdf.pageText(2).contains(QStringLiteral("6|FA59 → 6|FA60")));
-        QCOMPARE(pageHolding(pdf, QStringLiteral("Signature caisse")), 2);
-        QCOMPARE(pageHolding(pdf, QStringLiteral("Saisi par caisse1")), 2);
+        // The full header once; the next page only names the voucher.
+        QVERIFY(!pdf.pageText(2).contains(QStringLiteral("Quincaillerie du Plateau")));
+        QVERIFY(pdf.pageText(2).simplified().contains(QStringLiteral("Versement N° 7 • 05/03/2024 (suite)")));
+        QVERIFY(pageHolding(pdf, QStringLiteral("6|FA59 → 6|FA60")) >= 2);
+        QCOMPARE(pageHolding(pdf, QStringLiteral("Signature caisse")), last);
+        QCOMPARE(pageHolding(pdf, QStringLiteral("Saisi par caisse1")), last);
+    }
+
+    // A voucher that overflows (many corrections, a long note) names itself
+    // and counts its pages on every page, and signs on the last one.
+    void everyPageOfALongVoucherNamesItAndCountsPages()
+    {
+        JsonObject record = movement(270, "versement", 4500000);
+        record["operation_day"] = "2024-06-03";
+        record["revision"] = 35;
+        Json edits = Json::array();
+        for (int index = 0; index < 35; ++index) {
+            edits.push_back({{"old_values", {{"amount_cents", 5000000 + index}}},
+                             {"new_values", {{"amount_cents", 5000001 + index}}},
+                             {"reason", "erreur de saisie"},
+                             {"author", "caisse1"}});
+        }
+        record["edit_history"] = edits;
+        QString note;
+        for (int index = 1; index <= 120; ++index)
+            note += QStringLiteral("Remarque %1 sur le versement du client. ").arg(index);
+        record["note"] = note.toStdString();
+        record["author"] = "caisse1";
+        record["created_at"] = "2024-06-03T09:12:00";
+        const PdfReading pdf(renderPdf(voucherDocument(record, kSession), QStringLiteral("piece")));
+        const int pages = pdf.pageCount();
+        QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
+        for (int page = 1; page <= pages; ++page) {
+            const QString text = pdf.pageText(page).simplified();
+            QVERIFY2(text.contains(page == 1 ? QStringLiteral("Versement N° 270 Date de l’opération : 03/06/2024")
+                                             : QStringLiteral("Versement N° 270 • 03/06/2024 (suite)")),
+                     qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("Page %1/%2").arg(page).arg(pages)), qPrintable(text));
+            QCOMPARE(text.contains(QStringLiteral("Signature client")), page == pages);
+        }
+        // Nothing was lost to the page numbers.
+        QVERIFY(pdf.text().contains(QStringLiteral("50 000,34 F → 50 000,35 F")));
+        QVERIFY(pdf.text().simplified().contains(QStringLiteral("Remarque 120 sur le versement")));
     }
 };
 

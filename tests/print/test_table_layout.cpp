@@ -24,22 +24,33 @@ private Q_SLOTS:
     void widths_data()
     {
         QTest::addColumn<QList<ColumnWidth>>("columns");
+        QTest::addColumn<QList<double>>("needed");
         QTest::addColumn<QList<double>>("widths");
-        QTest::newRow("fixed and one flexible")
-            << QList<ColumnWidth>{ColumnWidth::fixed(60), ColumnWidth::flexible(1), ColumnWidth::fixed(80)}
-            << QList<double>{60, 360, 80};
+        const QList<ColumnWidth> numberTable{ColumnWidth::fixed(60), ColumnWidth::flexible(1), ColumnWidth::fixed(80)};
+        QTest::newRow("fixed and one flexible") << numberTable << QList<double>() << QList<double>{60, 360, 80};
         QTest::newRow("two flexible share by factor")
             << QList<ColumnWidth>{ColumnWidth::fixed(200), ColumnWidth::flexible(1), ColumnWidth::flexible(2)}
-            << QList<double>{200, 100, 200};
+            << QList<double>() << QList<double>{200, 100, 200};
         QTest::newRow("fixed columns already too wide")
             << QList<ColumnWidth>{ColumnWidth::fixed(400), ColumnWidth::flexible(1), ColumnWidth::fixed(200)}
-            << QList<double>{400, 0, 200};
+            << QList<double>() << QList<double>{400, 0, 200};
+        // A word wider than its fixed column widens the column; the
+        // flexible one gives the room.
+        QTest::newRow("a wide word widens its fixed column")
+            << numberTable << QList<double>{75, 0, 92} << QList<double>{75, 333, 92};
+        QTest::newRow("words that fit change nothing")
+            << numberTable << QList<double>{40, 0, 80} << QList<double>{60, 360, 80};
+        // The flexible column wraps anywhere: it never asks for more.
+        QTest::newRow("the flexible column's words are not counted")
+            << numberTable << QList<double>{0, 480, 0} << QList<double>{60, 360, 80};
+        QTest::newRow("fewer needs than columns") << numberTable << QList<double>{70} << QList<double>{70, 350, 80};
     }
     void widths()
     {
         QFETCH(QList<ColumnWidth>, columns);
+        QFETCH(QList<double>, needed);
         QFETCH(QList<double>, widths);
-        QCOMPARE(columnWidths(columns, 500), widths);
+        QCOMPARE(columnWidths(columns, 500, needed), widths);
     }
 
     void pages_data()
