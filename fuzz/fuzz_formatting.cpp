@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     format(Json(text));
-    (void)shortDay(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    const QString typed = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    (void)shortDay(typed);
+    (void)readTypedAmount(typed);
     const Json parsed = parseBoundedJson<Json>(text);
     if (!parsed.is_discarded())
         format(parsed);

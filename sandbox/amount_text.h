@@ -12,14 +12,18 @@ namespace ledravine::sandbox {
 // movements brings a total near the limits of 64-bit cents.
 inline constexpr std::int64_t amountCeilingCents = 100'000'000'000;
 
-// Reads an amount typed by a cashier into cents. Accepted: an optional leading
-// "-", digits that may be grouped by thousands with one blank (space, no-break
-// space, narrow no-break space, thin space) between groups — a first group of
-// one to three digits, then groups of exactly three — then optionally "," or
-// "." and one or two decimals: "12 345,50", "12345.50", "12345,5", "-25.00".
-// Blanks around the text are ignored. Returns nothing for an empty text, for
-// anything else ("1 2 3", "12 34"), and for amounts of a thousand billion units
-// or more.
+// Reads an amount typed by a cashier into cents. The rule, which the desktop
+// client applies to the same text for its live difference:
+// - blanks around the text are ignored (space, tab, line breaks, no-break,
+//   narrow no-break and thin spaces);
+// - an optional "-" right before the digits; never a "+";
+// - the units as plain digits, or grouped by thousands: a first group of one
+//   to three digits, then groups of exactly three, each after one space,
+//   no-break space, narrow no-break space or thin space; twelve digits at most;
+// - then optionally "," or "." and one or two decimals.
+// So "12 345,50", "12345.50" and "-12,5" read; "+12", "1 2 3", "12,345",
+// ".5" and "12." do not (a point or comma always has units before it and
+// decimals after it). Returns nothing when the text does not read.
 std::optional<std::int64_t> parseAmountText(std::string_view text);
 
 // parseAmountText for a request: ApiError 422 with `unreadable` when the text

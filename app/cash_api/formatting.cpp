@@ -1,5 +1,6 @@
 #include "cash_api/formatting.h"
 
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <charconv>
@@ -44,6 +45,24 @@ qint64 centsOf(const Json& value)
     if (value.is_string())
         return readWholeNumber(textOf(value));
     return 0;
+}
+
+std::optional<qint64> readTypedAmount(const QString& text)
+{
+    // Explicit classes rather than \d and \s, which reach every Unicode digit
+    // and blank: the server reads ASCII digits and these blanks only.
+    static const QRegularExpression shape(QRegularExpression::anchoredPattern(QStringLiteral(
+        R"([ \t\r\n\x{00A0}\x{202F}\x{2009}]*(-?))"
+        R"(([0-9]{1,3}(?:[ \x{00A0}\x{202F}\x{2009}][0-9]{3}){1,3}|[0-9]{1,12}))"
+        R"((?:[.,]([0-9]{1,2}))?[ \t\r\n\x{00A0}\x{202F}\x{2009}]*)")));
+    const QRegularExpressionMatch match = shape.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    QString units = match.captured(2);
+    units.removeIf([](QChar c) { return !c.isDigit(); });
+    // Twelve digits at most: the cents fit in 64 bits with room to spare.
+    const qint64 cents = units.toLongLong() * 100 + match.captured(3).leftJustified(2, QLatin1Char('0')).toLongLong();
+    return match.captured(1).isEmpty() ? cents : -cents;
 }
 
 QString money(const Json& cents)

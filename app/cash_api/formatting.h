@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace ledravine {
 
 // Cents written the French way: "-1 234,56". A number is cut toward zero; a
@@ -15,6 +17,20 @@ QString money(const Json& cents);
 
 // The cents money() reads from `value`: 0 for anything unreadable.
 qint64 centsOf(const Json& value);
+
+// The cents of an amount as a cashier types it. The rule, which the cash
+// server applies to the same text:
+// - blanks around the text are ignored (space, tab, line breaks, no-break,
+//   narrow no-break and thin spaces);
+// - an optional "-" right before the digits; never a "+";
+// - the units as plain digits, or grouped by thousands: a first group of one
+//   to three digits, then groups of exactly three, each after one space,
+//   no-break space, narrow no-break space or thin space; twelve digits at most;
+// - then optionally "," or "." and one or two decimals.
+// So "12 345,50", "12345.50" and "-12,5" read; "+12", "1 2 3", "12,345",
+// ".5" and "12." do not (a point or comma always has units before it and
+// decimals after it). Nothing when the text does not read.
+std::optional<qint64> readTypedAmount(const QString& text);
 
 // money() followed by " F".
 QString displayAmount(const Json& cents);

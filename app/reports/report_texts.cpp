@@ -5,10 +5,6 @@
 #include "cash_api/movement_kinds.h"
 #include "cash_api/records.h"
 
-#include <QRegularExpression>
-
-#include <limits>
-
 namespace ledravine {
 
 const QList<ReportCard>& reportCards()
@@ -73,26 +69,6 @@ QString closingSubtitle(const JsonObject& closing)
 QString closingPrefill(const JsonObject& summary)
 {
     return money(valueAt(summary, "balance_cents")).remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.'));
-}
-
-std::optional<qint64> readTypedAmount(const QString& text)
-{
-    // Blanks, no-break spaces included, only group digits.
-    static const QRegularExpression shape(
-        QStringLiteral(R"(^\s*([+-]?)\s*(\d{1,3}(?:[ \x{00A0}\x{202F}]\d{3})+|\d+)(?:[.,](\d{1,2}))?\s*$)"));
-    const QRegularExpressionMatch match = shape.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    QString units = match.captured(2);
-    units.remove(QRegularExpression(QStringLiteral(R"([ \x{00A0}\x{202F}])")));
-    bool ok = false;
-    const qint64 whole = units.toLongLong(&ok);
-    constexpr qint64 limit = std::numeric_limits<qint64>::max() / 100 - 1;
-    if (!ok || whole > limit)
-        return std::nullopt;
-    const QString fraction = match.captured(3).leftJustified(2, QLatin1Char('0'));
-    const qint64 cents = whole * 100 + fraction.toLongLong();
-    return match.captured(1) == QLatin1String("-") ? -cents : cents;
 }
 
 QString countedDifferenceLine(const QString& typed, const JsonObject& summary)

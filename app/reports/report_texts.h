@@ -10,7 +10,6 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
-#include <optional>
 
 namespace ledravine {
 
@@ -71,13 +70,9 @@ QString closingSubtitle(const JsonObject& closing);
 // money() without blanks and with a decimal point ("12345.50").
 QString closingPrefill(const JsonObject& summary);
 
-// The cents of an amount as a cashier types it: an optional sign, digits
-// grouped by blanks or not, a point or a comma before at most two decimals.
-// Nothing when the text does not read as such an amount.
-std::optional<qint64> readTypedAmount(const QString& text);
-
 // "Écart avec le solde attendu : " and the signed difference between the
-// typed amount and the expected balance; "" when the text is no amount.
+// amount readTypedAmount() reads in `typed` and the expected balance; "" when
+// it reads none.
 QString countedDifferenceLine(const QString& typed, const JsonObject& summary);
 
 }  // namespace ledravine

@@ -1,5 +1,6 @@
 #include "cash_api/formatting.h"
 #include "cash_api/movement_kinds.h"
+#include "support/typed_amount_cases.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -58,6 +59,26 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QCOMPARE(ledravine::money(value), expected);
         QCOMPARE(displayAmount(value), expected + QStringLiteral(" F"));
+    }
+
+    // The same cases as the sandbox's reader: the closing dialog's live
+    // difference shows for exactly the counts the server accepts.
+    void readTypedAmount_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<std::optional<qint64>>("cents");
+        for (const auto& amount : testsupport::typedAmountCases)
+            QTest::newRow(amount.name) << QString::fromUtf8(amount.text.data(), qsizetype(amount.text.size()))
+                                       << std::optional<qint64>(amount.cents);
+    }
+    void readTypedAmount()
+    {
+        QFETCH(QString, typed);
+        QFETCH(std::optional<qint64>, cents);
+        const std::optional<qint64> read = ledravine::readTypedAmount(typed);
+        QCOMPARE(read.has_value(), cents.has_value());
+        if (cents)
+            QCOMPARE(*read, *cents);
     }
 
     void methodLabel_data()

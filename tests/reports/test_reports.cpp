@@ -125,6 +125,9 @@ private Q_SLOTS:
         QTest::newRow("letters") << "12a" << "";
         QTest::newRow("three decimals") << "1.234" << "";
         QTest::newRow("bad grouping") << "12 34" << "";
+        QTest::newRow("thin space grouping") << "12\u2009345,50" << "Écart avec le solde attendu : 0,00 F";
+        // The server refuses a plus sign: no difference may suggest otherwise.
+        QTest::newRow("plus sign") << "+12345.50" << "";
     }
     void countedDifference()
     {
