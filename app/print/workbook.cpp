@@ -56,9 +56,9 @@ struct XlsxWriterLibrary final : LoadedLibrary
     {
     }
 
-    LEDRAVINE_LOADED_FUNCTION(lxw_strerror);
     LEDRAVINE_LOADED_FUNCTION(workbook_new_opt);
     LEDRAVINE_LOADED_FUNCTION(workbook_add_worksheet);
+    LEDRAVINE_LOADED_FUNCTION(workbook_add_format);
     LEDRAVINE_LOADED_FUNCTION(workbook_close);
     LEDRAVINE_LOADED_FUNCTION(worksheet_write_string);
     LEDRAVINE_LOADED_FUNCTION(worksheet_write_number);
@@ -72,9 +72,30 @@ const XlsxWriterLibrary& xlsxWriter()
     return library;
 }
 
+// The writer's own texts are English: the failures a report can meet get a
+// French reason, any other its number.
 [[noreturn]] void failWith(lxw_error error)
 {
-    throw CashError(QStringLiteral("Export Excel impossible : ") + QString::fromUtf8(xlsxWriter().lxw_strerror(error)));
+    QString reason;
+    switch (error) {
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+        reason = QStringLiteral("un texte dépasse les 32 767 caractères qu’une cellule peut contenir.");
+        break;
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+        reason = QStringLiteral("le rapport dépasse le nombre de lignes d’une feuille.");
+        break;
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        reason = QStringLiteral("mémoire insuffisante.");
+        break;
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+        reason = QStringLiteral("le fichier temporaire du classeur n’a pas pu être créé.");
+        break;
+    default:
+        reason = QStringLiteral("libxlsxwriter a échoué (erreur %1).").arg(int(error));
+        break;
+    }
+    throw CashError(QStringLiteral("Export Excel impossible : ") + reason);
 }
 
 void check(lxw_error error)
@@ -103,7 +124,12 @@ QByteArray buildExcel(const WorkbookContent& content)
     if (!workbook)
         throw CashError(QStringLiteral("Export Excel impossible : le classeur n’a pas pu être créé."));
     lxw_worksheet* sheet = lib.workbook_add_worksheet(workbook, "Rapport");
-    if (!sheet) {
+    // The writer drops an empty text written without a format, and with it a
+    // row such as an empty subtitle: with a format it keeps the cell, as a
+    // blank one. This format sets nothing, so it shares the default style and
+    // every other cell is written as without it.
+    lxw_format* plain = sheet ? lib.workbook_add_format(workbook) : nullptr;
+    if (!plain) {
         lib.workbook_close(workbook);
         throw CashError(QStringLiteral("Export Excel impossible : la feuille n’a pas pu être créée."));
     }
@@ -118,7 +144,7 @@ QByteArray buildExcel(const WorkbookContent& content)
             case Cell::Kind::empty:
                 break;
             case Cell::Kind::text:
-                failure = lib.worksheet_write_string(sheet, at, col, cell.text.toUtf8().constData(), nullptr);
+                failure = lib.worksheet_write_string(sheet, at, col, cell.text.toUtf8().constData(), plain);
                 break;
             case Cell::Kind::integer:
                 failure = lib.worksheet_write_number(sheet, at, col, double(cell.integer), nullptr);

@@ -201,6 +201,33 @@ private Q_SLOTS:
                                }));
     }
 
+    // An empty text is a cell of the sheet, so that a reader finds the empty
+    // subtitle's row and every field's value; a null amount is no cell.
+    void emptyTextsAreWrittenCells_data()
+    {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("empty subtitle") << "A3" << true;
+        QTest::newRow("absent client") << "B9" << true;
+        QTest::newRow("absent Sage document") << "B10" << true;
+        QTest::newRow("absent category") << "B14" << true;
+        QTest::newRow("absent note") << "B17" << true;
+        QTest::newRow("null remainder") << "B12" << false;
+    }
+    void emptyTextsAreWrittenCells()
+    {
+        QFETCH(QString, reference);
+        QFETCH(bool, held);
+        JsonObject payment = movement(1842, "versement", "especes", 4500000);
+        payment["document_type_doc"] = 7;
+        payment["document_net_cents"] = 9000000;
+        payment["document_remaining_cents"] = nullptr;
+        const WorkbookReading book = read(voucherWorkbook(payment, kSession));
+        QVERIFY2(book.valid(), qPrintable(book.error()));
+        QCOMPARE(rowsOf(book).value(2), QString());
+        QCOMPARE(book.holds(reference), held);
+    }
+
     void voucherOfACorrectedInvoicePayment()
     {
         JsonObject payment = movement(1842, "versement", "especes", 4500000);

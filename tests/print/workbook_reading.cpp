@@ -12,9 +12,11 @@ namespace ledravine::testsupport {
 namespace {
 
 // Every cell of the first sheet with its type: strings, integers and floats
-// kept apart, empty cells as null.
+// kept apart, empty cells as null; and the cells the sheet's XML holds, which
+// the reader alone does not tell from missing ones.
 const char* const kReader = R"(
-import json, sys, openpyxl
+import json, sys, zipfile, openpyxl
+import xml.etree.ElementTree as tree
 book = openpyxl.load_workbook(sys.argv[1])
 sheet = book.worksheets[0]
 rows = []
@@ -34,7 +36,11 @@ for row in sheet.iter_rows(values_only=True):
     while cells and cells[-1] is None:
         cells.pop()
     rows.append(cells)
-print(json.dumps({"sheets": book.sheetnames, "rows": rows}))
+with zipfile.ZipFile(sys.argv[1]) as archive:
+    xml = tree.fromstring(archive.read("xl/worksheets/sheet1.xml"))
+cell = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}c"
+written = [c.get("r") for c in xml.iter(cell)]
+print(json.dumps({"sheets": book.sheetnames, "rows": rows, "written": written}))
 )";
 
 }  // namespace
@@ -61,6 +67,8 @@ WorkbookReading::WorkbookReading(const QByteArray& workbook)
     for (const QJsonValue& name : read.value(QStringLiteral("sheets")).toArray())
         m_sheets << name.toString();
     m_rows = read.value(QStringLiteral("rows")).toArray();
+    for (const QJsonValue& reference : read.value(QStringLiteral("written")).toArray())
+        m_written << reference.toString();
     m_valid = true;
 }
 
