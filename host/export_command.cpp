@@ -177,14 +177,16 @@ QString progressLine(int page, qsizetype loaded, const QString& noun)
 }
 
 // The movement numbered `id` among the movements of `day`, read 1000 at a
-// time until it shows up, an empty page or the server's total.
-QCoro::Task<std::optional<JsonObject>> movementOfDay(CashApi& api, QString day, qint64 id, LoadProgress progress)
+// time until it shows up, an empty page or the server's total, with its
+// histories. Fails with a CashError when the day has no such movement.
+QCoro::Task<JsonObject> movementOfDay(CashApi& api, QString day, qint64 id, LoadProgress progress)
 {
     constexpr int pageSize = 1000;
     const QString path = QStringLiteral("/api/v1/caisse/mouvements");
     qint64 offset = 0;
     qsizetype loaded = 0;
-    for (int page = 1;; ++page) {
+    std::optional<JsonObject> found;
+    for (int page = 1; !found; ++page) {
         const Query query{{QStringLiteral("date_from"), day},
                           {QStringLiteral("date_to"), day},
                           {QStringLiteral("kind"), QString()},
@@ -198,11 +200,13 @@ QCoro::Task<std::optional<JsonObject>> movementOfDay(CashApi& api, QString day, 
         if (progress)
             progress(page, loaded);
         for (const JsonObject& movement : listOf(items))
-            if (MovementRecord(movement).id() == id)
-                co_return movement;
-        if (count == 0 || offset >= integerAt(reply, "total"))
-            co_return std::nullopt;
+            if (!found && MovementRecord(movement).id() == id)
+                found = movement;
+        if (!found && (count == 0 || offset >= integerAt(reply, "total")))
+            throw CashError(QStringLiteral("Mouvement %1 introuvable le %2.").arg(id).arg(frenchDay(day)));
     }
+    JsonObject detailed = co_await withHistories(api, std::move(*found));
+    co_return detailed;
 }
 
 }  // namespace
@@ -318,15 +322,12 @@ QCoro::Task<int> runExport(ExportCommand command, ExportMessages tell)
                                      command.lastDay, command.typeCode);
             break;
         case ExportCommand::Report::Voucher: {
-            std::optional<JsonObject> movement = co_await movementOfDay(api, command.day, command.movementId, progress);
-            if (!movement) {
-                failure = QStringLiteral("Mouvement %1 introuvable le %2.")
-                              .arg(command.movementId)
-                              .arg(frenchDay(command.day));
-                break;
-            }
-            JsonObject detailed = co_await withHistories(api, std::move(*movement));
-            co_await print.voucher(std::move(detailed), command.format);
+            // Named rather than a temporary of the co_await: GCC 12 destroys
+            // such a temporary twice.
+            const CashPrint::MovementFetch fetch = [&api, &command, &progress] {
+                return movementOfDay(api, command.day, command.movementId, progress);
+            };
+            co_await print.fetchedVoucher(fetch, command.format);
             break;
         }
         }

@@ -26,6 +26,13 @@ FinishedReport finished(CashReportFormat format, const QString& stem, Workbook w
     return {renderPdf(document(), stem), pdfFileName(stem), false};
 }
 
+FinishedReport finishedVoucher(const JsonObject& movement, const ReportSession& session, CashReportFormat format)
+{
+    return finished(
+        format, voucherFileStem(movement), [&] { return voucherWorkbook(movement, session); },
+        [&] { return voucherDocument(movement, session); });
+}
+
 QCoro::Task<> handOver(ReportOutput& output, FinishedReport report)
 {
     if (report.workbook)
@@ -55,13 +62,23 @@ QCoro::Task<JsonList> CashPrint::allPages(QString path, Query query)
         Query pageQuery = query;
         pageQuery.append({QStringLiteral("limit"), QString::number(kPageSize)});
         pageQuery.append({QStringLiteral("offset"), QString::number(offset)});
-        const JsonObject reply = co_await m_api.get(path, std::move(pageQuery));
-        const JsonList items = listOf(valueAt(reply, "items"));
-        entries.insert(entries.end(), items.begin(), items.end());
-        // The offset moves by what the page held, objects or not, so that a
-        // page of stray entries does not make the same page come back.
-        const Json& rawItems = valueAt(reply, "items");
-        const qint64 pageCount = rawItems.is_array() ? qint64(rawItems.size()) : 0;
+        JsonObject reply = co_await m_api.get(path, std::move(pageQuery));
+        // The page's objects are moved into the report, not copied: a year's
+        // journal holds hundreds of thousands of them.
+        Json items;
+        if (const auto found = reply.find("items"); reply.is_object() && found != reply.end())
+            items = std::move(*found);
+        qint64 pageCount = 0;
+        if (items.is_array()) {
+            for (Json& item : items) {
+                if (item.is_object())
+                    entries.push_back(std::move(item));
+            }
+            // The offset moves by what the page held, objects or not, so
+            // that a page of stray entries does not make the same page come
+            // back.
+            pageCount = qint64(items.size());
+        }
         offset += pageCount;
         if (m_progress)
             m_progress(page, qsizetype(entries.size()));
@@ -115,10 +132,14 @@ QCoro::Task<> CashPrint::documents(QString status, CashReportFormat format, QStr
 QCoro::Task<> CashPrint::voucher(JsonObject movement, CashReportFormat format)
 {
     const ReportSession session = co_await refreshedSession();
-    FinishedReport report = finished(
-        format, voucherFileStem(movement), [&] { return voucherWorkbook(movement, session); },
-        [&] { return voucherDocument(movement, session); });
-    co_await handOver(m_output, std::move(report));
+    co_await handOver(m_output, finishedVoucher(movement, session, format));
+}
+
+QCoro::Task<> CashPrint::fetchedVoucher(MovementFetch fetch, CashReportFormat format)
+{
+    const ReportSession session = co_await refreshedSession();
+    const JsonObject movement = co_await fetch();
+    co_await handOver(m_output, finishedVoucher(movement, session, format));
 }
 
 QCoro::Task<> runReport(CashApi& api, ReportOutput& output, ReportRequest request)

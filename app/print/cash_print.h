@@ -53,6 +53,12 @@ public:
     // included).
     QCoro::Task<> voucher(JsonObject movement, CashReportFormat format = CashReportFormat::pdf);
 
+    // The voucher of the movement `fetch` gives (histories included), asked
+    // for once the company block is fresh, as every report starts with it.
+    // Fails with what `fetch` fails with.
+    using MovementFetch = std::function<QCoro::Task<JsonObject>()>;
+    QCoro::Task<> fetchedVoucher(MovementFetch fetch, CashReportFormat format);
+
 private:
     QCoro::Task<ReportSession> refreshedSession();
     // Every entry of a paged list, 1000 at a time, until an empty page or

@@ -5,11 +5,13 @@
 #include "cash_api/records.h"
 #include "print/workbook_reading.h"
 #include "sandbox_process.h"
+#include "support/local_http_server.h"
 #include "support/stored_session.h"
 #include "support/wait_for.h"
 
 #include <QDate>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -17,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace ledravine;
 
@@ -127,9 +130,19 @@ class TestExport final : public QObject
         QProcess process;
         process.setProcessEnvironment(environment(config.isEmpty() ? m_config : config));
         process.setWorkingDirectory(m_folder.path());
+        // The event loop turns while the program runs, so that a server of
+        // this process answers it.
+        QEventLoop loop;
+        connect(&process, &QProcess::stateChanged, &loop, [&loop](QProcess::ProcessState state) {
+            if (state == QProcess::NotRunning)
+                loop.quit();
+        });
+        QTimer::singleShot(120'000, &loop, &QEventLoop::quit);
         process.start(QStringLiteral(LEDRAVINE_EXPORT_PATH), arguments);
+        if (process.state() != QProcess::NotRunning)
+            loop.exec();
         ExportRun result;
-        result.finished = process.waitForFinished(120'000) && process.exitStatus() == QProcess::NormalExit;
+        result.finished = process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit;
         if (!result.finished) {
             process.kill();
             process.waitForFinished();
@@ -138,6 +151,38 @@ class TestExport final : public QObject
         result.out = QString::fromUtf8(process.readAllStandardOutput());
         result.errLines = QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         return result;
+    }
+
+    // A cash server of this process that knows one payment, number 5 of
+    // 2024-06-07, labelled `label`.
+    static void servePayment(testsupport::LocalHttpServer& server, const QString& label)
+    {
+        QVERIFY(server.listen());
+        server.route("GET", QStringLiteral("/api/v1/caisse/meta"),
+                     testsupport::HttpReply::json(200, R"({"societe":{"raison":"Quincaillerie du Plateau"}})"));
+        const Json payment{{"id", 5},         {"operation_day", "2024-06-07"}, {"kind", "versement"},
+                           {"method", "especes"}, {"amount_cents", 150000},       {"label", label.toStdString()}};
+        server.route("GET", QStringLiteral("/api/v1/caisse/mouvements"),
+                     testsupport::HttpReply::json(200, QByteArray::fromStdString(
+                                                           Json{{"items", Json::array({payment})}, {"total", 1}}.dump())));
+        server.setFallback(testsupport::HttpReply::json(200, R"({"items":[],"total":0})"));
+    }
+
+    // The preferences of a session on `server`, as the program reads them.
+    QString localSession(const testsupport::LocalHttpServer& server) const
+    {
+        const QString config = path(QStringLiteral("local-config-%1").arg(QTest::currentTestFunction()));
+        testsupport::restoredSession(config + QStringLiteral("/LEDRAVINE/ledravine.conf"),
+                                     {.baseUrl = server.baseUrl(), .token = QStringLiteral("jeton-local"),
+                                      .username = QStringLiteral("caisse1")});
+        return config;
+    }
+
+    static QStringList voucherOfThePayment(const QString& output, const QString& format)
+    {
+        return {QStringLiteral("voucher"), QStringLiteral("--day"), QStringLiteral("2024-06-07"),
+                QStringLiteral("--id"),    QStringLiteral("5"),     QStringLiteral("--format"),
+                format,                    QStringLiteral("--output"), output};
     }
 
     // The server's "total" of a list with `query`.
@@ -516,15 +561,63 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(output));
     }
 
+    void unwritableOutput_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("reason");
+        const QString absent = path(QStringLiteral("absent"));
+        QTest::newRow("folder missing") << absent + QStringLiteral("/journal.pdf") << "pdf"
+                                        << QStringLiteral("le dossier %1 n’existe pas.").arg(absent);
+        QTest::newRow("a folder") << m_folder.path() << "pdf" << "c’est un dossier, pas un fichier.";
+        QTest::newRow("a folder, as a workbook") << m_folder.path() << "xlsx" << "c’est un dossier, pas un fichier.";
+    }
+
+    // The reason is the program's own French text, not the system's.
     void unwritableOutput()
     {
-        const QString output = path(QStringLiteral("absent/journal.pdf"));
-        const ExportRun result = run({QStringLiteral("journal"), QStringLiteral("--from"), isoDay(-1),
-                                      QStringLiteral("--to"), isoDay(0), QStringLiteral("--output"), output});
+        QFETCH(QString, output);
+        QFETCH(QString, format);
+        QFETCH(QString, reason);
+        const ExportRun result =
+            run({QStringLiteral("journal"), QStringLiteral("--from"), isoDay(-1), QStringLiteral("--to"), isoDay(0),
+                 QStringLiteral("--format"), format, QStringLiteral("--output"), output});
         QVERIFY(result.finished);
         QCOMPARE(result.exitCode, 1);
-        QVERIFY2(result.lastLine().startsWith(QStringLiteral("Impossible d’écrire %1 : ").arg(output)),
-                 qPrintable(result.lastLine()));
+        QCOMPARE(result.lastLine(), QStringLiteral("Impossible d’écrire %1 : %2").arg(output, reason));
+        QVERIFY(!QFileInfo(output).isFile());
+    }
+
+    // Like the other reports, the voucher reads the company block before
+    // anything else, and once.
+    void voucherReadsTheCompanyBlockFirst()
+    {
+        testsupport::LocalHttpServer server;
+        servePayment(server, QStringLiteral("Règlement"));
+        const QString output = path(QStringLiteral("piece-locale.pdf"));
+        const ExportRun result =
+            run(voucherOfThePayment(output, QStringLiteral("pdf")), localSession(server));
+        QVERIFY2(result.finished, qPrintable(result.errLines.join(QLatin1Char('\n'))));
+        QVERIFY2(result.exitCode == 0, qPrintable(result.errLines.join(QLatin1Char('\n'))));
+        QVERIFY(!server.requests().isEmpty());
+        QCOMPARE(server.requests().first().path, QStringLiteral("/api/v1/caisse/meta"));
+        QCOMPARE(server.count("GET", QStringLiteral("/api/v1/caisse/meta")), 1);
+        QVERIFY(pdfText(output).contains(QStringLiteral("Quincaillerie du Plateau")));
+        QFile::remove(output);
+    }
+
+    // A label a spreadsheet cell cannot hold fails the workbook with a French
+    // reason, and no file is written.
+    void workbookFailureInFrench()
+    {
+        testsupport::LocalHttpServer server;
+        servePayment(server, QString(40'000, QLatin1Char('x')));
+        const QString output = path(QStringLiteral("piece-longue.xlsx"));
+        const ExportRun result = run(voucherOfThePayment(output, QStringLiteral("xlsx")), localSession(server));
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.lastLine(), QStringLiteral("Export Excel impossible : un texte dépasse les 32 767 caractères "
+                                                   "qu’une cellule peut contenir."));
         QVERIFY(!QFile::exists(output));
     }
 
