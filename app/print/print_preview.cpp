@@ -168,6 +168,11 @@ QString PrintPreview::statusText() const
     return m_status->text();
 }
 
+QString PrintPreview::failure() const
+{
+    return m_failure;
+}
+
 void PrintPreview::setBusy(bool busy)
 {
     m_busy = busy;
@@ -177,10 +182,13 @@ void PrintPreview::setBusy(bool busy)
 
 void PrintPreview::say(const QString& text, bool failure)
 {
+    m_failure = failure ? text : QString();
     m_status->setText(pagesText(pageCount()) + QStringLiteral(" • ") + text);
-    QPalette palette = m_status->palette();
-    palette.setColor(QPalette::WindowText, failure ? ui::colors::error : ui::colors::muted);
-    m_status->setPalette(palette);
+    m_status->setAccessibleName(m_status->text());
+    // The line took its colour from a style sheet, which a palette cannot
+    // override.
+    m_status->setStyleSheet(
+        QStringLiteral("color: %1;").arg((failure ? ui::colors::error : ui::colors::muted).name()));
 }
 
 QCoro::Task<> PrintPreview::save()

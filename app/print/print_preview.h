@@ -41,8 +41,8 @@ void sendToPrinter(QPrinter& printer, const QByteArray& pdf, const QString& file
 
 // A finished report shown before it is printed or saved: its pages zoomed to
 // the width, the page count, "Imprimer…", "Enregistrer le PDF…" and
-// "Fermer". A failed print or save is said inside the preview, which stays
-// open for another try.
+// "Fermer". A failed print or save is said inside the preview, in red, and
+// the preview stays open for another try.
 class PrintPreview final : public ui::Dialog
 {
     Q_OBJECT
@@ -55,6 +55,9 @@ public:
     // The line under the pages: the page count, then what the last print
     // or save did.
     QString statusText() const;
+    // What the last failed print or save said, while no print or save has
+    // succeeded since; "" otherwise. Cancelling a dialog changes nothing.
+    QString failure() const;
 
 private:
     QCoro::Task<> save();
@@ -72,6 +75,7 @@ private:
     ui::Button* m_print;
     ui::Button* m_save;
     bool m_busy = false;
+    QString m_failure;
 };
 
 }  // namespace ledravine

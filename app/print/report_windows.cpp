@@ -1,8 +1,8 @@
 #include "print/report_windows.h"
 
+#include "cash_api/cash_error.h"
 #include "print/saved_file.h"
 #include "ui/dialog_run.h"
-
 
 namespace ledravine {
 
@@ -36,7 +36,11 @@ QCoro::Task<> PreviewOutput::print(QByteArray pdf, QString fileName)
     if (!m_host)
         co_return;
     auto* preview = new PrintPreview(std::move(pdf), std::move(fileName), m_services, m_host);
-    co_await ui::runDialog(preview);
+    const ui::DialogEnd<QString> end = co_await ui::runDialogReading(preview, &PrintPreview::failure, QString());
+    // A preview left after a refused print or save must not end the report
+    // as a success: its failure is the report's.
+    if (!end.value.isEmpty())
+        throw CashError(end.value);
 }
 
 QCoro::Task<> PreviewOutput::shareExcel(QByteArray workbook, QString fileName)

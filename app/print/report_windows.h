@@ -13,7 +13,8 @@ namespace ledravine {
 class CashApi;
 
 // Hands each finished PDF to a print preview drawn over `host` and completes
-// when the preview is closed; offers each workbook in the save dialog and
+// when the preview is closed, failing with the preview's last failure when no
+// print or save succeeded after it; offers each workbook in the save dialog and
 // writes it where the user chose. Nothing happens once the host is gone.
 class PreviewOutput final : public ReportOutput
 {

@@ -295,6 +295,19 @@ bool CupsServer::addFileQueue(const QString& name, QString* error)
     return false;
 }
 
+bool CupsServer::rejectJobs(const QString& name, QString* error)
+{
+    const QByteArray printerUri = "ipp://localhost/printers/" + name.toUtf8();
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_REJECT_JOBS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    const IppResponse response = send(socketPath(), request, "/admin/");
+    if (succeeded(response, error))
+        return true;
+    *error = QStringLiteral("cannot make queue %1 reject jobs: %2\n%3").arg(name, *error, logTail());
+    return false;
+}
+
 std::optional<QString> CupsServer::jobAttribute(int jobId, const QByteArray& name, QString* error) const
 {
     error->clear();

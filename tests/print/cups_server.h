@@ -31,6 +31,8 @@ public:
     // A queue that prints to outputFile(name), byte for byte.
     bool addFileQueue(const QString& name, QString* error);
     QString outputFile(const QString& name) const;
+    // What "cupsreject" does: the queue refuses every new job.
+    bool rejectJobs(const QString& name, QString* error);
     QString socketPath() const;
     QString folder() const { return m_dir.path(); }
 

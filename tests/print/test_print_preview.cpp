@@ -8,9 +8,12 @@
 #include "support/wait_for.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace ledravine;
 
@@ -47,6 +50,69 @@ PrintServices savingTo(QString path, QStringList* offered, std::function<QCoro::
     services.print = print ? std::move(print) : [](QWidget*, QByteArray, QString) -> QCoro::Task<bool> { co_return false; };
     return services;
 }
+
+// Whether the line draws any of its text in red: the error red has a red
+// channel far above the other two, the grey of the other lines none.
+bool drawnInRed(QWidget* line)
+{
+    const QImage image = line->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.red() - std::max(pixel.green(), pixel.blue()) > 80)
+                return true;
+        }
+    return false;
+}
+
+// One report's output shown in a preview over `host`, as the report runs
+// it. When the test ends, passed or failed, the preview is gone and the
+// output has finished, so the next test meets only its own preview.
+class PreviewRun final
+{
+public:
+    PreviewRun(QWidget& host, PrintServices services, QByteArray pdf)
+        : m_host(host)
+        , m_output(&host, std::move(services))
+        , m_running(run(std::move(pdf)))
+    {
+    }
+    ~PreviewRun()
+    {
+        qDeleteAll(m_host.findChildren<PrintPreview*>());
+        // Going on would leave the output writing into this object once freed.
+        if (!QTest::qWaitFor([this] { return m_done; }))
+            qFatal("The report's output did not finish once its preview was gone.");
+    }
+    Q_DISABLE_COPY_MOVE(PreviewRun)
+
+    // The preview, once it shows; null before.
+    PrintPreview* preview() const
+    {
+        PrintPreview* preview = m_host.findChild<PrintPreview*>();
+        return preview && preview->isVisible() ? preview : nullptr;
+    }
+    bool done() const { return m_done; }
+    // The message of the report's failure, "" when it completed.
+    const QString& failure() const { return m_failure; }
+
+private:
+    QCoro::Task<> run(QByteArray pdf)
+    {
+        try {
+            co_await m_output.print(std::move(pdf), kFileName);
+        } catch (const std::exception& error) {
+            m_failure = clean(error);
+        }
+        m_done = true;
+    }
+
+    QWidget& m_host;
+    PreviewOutput m_output;
+    bool m_done = false;
+    QString m_failure;
+    QCoro::Task<> m_running;
+};
 
 }  // namespace
 
@@ -164,6 +230,108 @@ private Q_SLOTS:
                      QStringLiteral("3 pages • Impression impossible : l’imprimante « absente » est inconnue."));
         QVERIFY(preview->isVisible());
         delete preview;
+    }
+
+    // A queue that refuses jobs: the preview says so in red, and closing it
+    // ends the report with that refusal rather than as a success.
+    void refusedPrintEndsTheReportWithTheRefusal()
+    {
+        if (CupsServer::daemonPath().isEmpty())
+            QSKIP("The CUPS scheduler (cupsd) is not installed.");
+        CupsServer cups;
+        QString error;
+        QVERIFY2(cups.start(&error), qPrintable(error));
+        QVERIFY2(cups.addFileQueue(QStringLiteral("comptoir"), &error), qPrintable(error));
+        QVERIFY2(cups.rejectJobs(QStringLiteral("comptoir"), &error), qPrintable(error));
+        const auto chooseQueue = [](QWidget*, QByteArray pdf, QString fileName) -> QCoro::Task<bool> {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setPrinterName(QStringLiteral("comptoir"));
+            sendToPrinter(printer, pdf, fileName);
+            co_return true;
+        };
+        PreviewRun report(m_window, savingTo({}, &m_offered, chooseQueue), m_pdf);
+        PrintPreview* preview = nullptr;
+        QTRY_VERIFY((preview = report.preview()) != nullptr);
+        auto* line = preview->findChild<QLabel*>(QStringLiteral("previewStatus"));
+        QVERIFY(!drawnInRed(line));
+        QVERIFY(testsupport::clickButton(preview, QStringLiteral("Imprimer…")));
+        QTRY_VERIFY(!preview->failure().isEmpty());
+        QVERIFY2(preview->failure().contains(QStringLiteral("« comptoir »")), qPrintable(preview->failure()));
+        QCOMPARE(preview->statusText(), QStringLiteral("3 pages • ") + preview->failure());
+        QVERIFY(drawnInRed(line));
+        const QString refusal = preview->failure();
+        QVERIFY(!report.done());
+        QVERIFY(testsupport::clickButton(preview, QStringLiteral("Fermer")));
+        QTRY_VERIFY(report.done());
+        QCOMPARE(report.failure(), refusal);
+    }
+
+    // Closing the preview ends the report with the last failure said in it,
+    // unless a print or a save succeeded after it; cancelling a dialog
+    // neither fails nor makes up for a failure.
+    void closingEndsWithTheLastUnmendedFailure_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("failureStart");
+        QTest::newRow("print refused") << QStringList{"print refused"} << "Impression impossible";
+        QTest::newRow("save failed") << QStringList{"save failed"} << "Impossible d’écrire";
+        QTest::newRow("print refused, then cancelled")
+            << QStringList{"print refused", "print cancelled"} << "Impression impossible";
+        QTest::newRow("save failed, then cancelled") << QStringList{"save failed", "save cancelled"}
+                                                     << "Impossible d’écrire";
+        QTest::newRow("printed, then save failed")
+            << QStringList{"print sent", "save failed"} << "Impossible d’écrire";
+        QTest::newRow("print refused, then saved") << QStringList{"print refused", "save done"} << "";
+        QTest::newRow("save failed, then printed") << QStringList{"save failed", "print sent"} << "";
+        QTest::newRow("only cancelled") << QStringList{"print cancelled", "save cancelled"} << "";
+    }
+
+    void closingEndsWithTheLastUnmendedFailure()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, failureStart);
+        QTemporaryDir dir;
+        auto step = std::make_shared<QString>();
+        auto calls = std::make_shared<int>(0);
+        PrintServices services;
+        services.chooseSavePath = [step, calls, &dir](QWidget*, QString) -> QCoro::Task<QString> {
+            ++*calls;
+            if (*step == QLatin1String("save done"))
+                co_return dir.filePath(QStringLiteral("rapport.pdf"));
+            if (*step == QLatin1String("save failed"))
+                co_return dir.filePath(QStringLiteral("absent/rapport.pdf"));
+            co_return QString();
+        };
+        services.print = [step, calls](QWidget*, QByteArray, QString) -> QCoro::Task<bool> {
+            ++*calls;
+            if (*step == QLatin1String("print refused"))
+                throw CashError(QStringLiteral("Impression impossible : l’imprimante « comptoir » est inconnue."));
+            co_return *step == QLatin1String("print sent");
+        };
+        PreviewRun report(m_window, services, m_pdf);
+        PrintPreview* preview = nullptr;
+        QTRY_VERIFY((preview = report.preview()) != nullptr);
+        const auto idle = [preview] {
+            return std::ranges::all_of(preview->findChildren<ui::Button*>(), &ui::Button::isEnabled);
+        };
+        for (const QString& next : steps) {
+            QTRY_VERIFY(idle());
+            *step = next;
+            const int before = *calls;
+            const QString button = next.startsWith(QLatin1String("print")) ? QStringLiteral("Imprimer…")
+                                                                            : QStringLiteral("Enregistrer le PDF…");
+            QVERIFY(testsupport::clickButton(preview, button));
+            QTRY_COMPARE(*calls, before + 1);
+        }
+        QTRY_VERIFY(idle());
+        const QString said = preview->failure();
+        QVERIFY2(failureStart.isEmpty() ? said.isEmpty() : said.startsWith(failureStart), qPrintable(said));
+        if (!said.isEmpty())
+            QCOMPARE(preview->statusText(), QStringLiteral("3 pages • ") + said);
+        QCOMPARE(drawnInRed(preview->findChild<QLabel*>(QStringLiteral("previewStatus"))), !said.isEmpty());
+        QVERIFY(testsupport::clickButton(preview, QStringLiteral("Fermer")));
+        QTRY_VERIFY(report.done());
+        QCOMPARE(report.failure(), said);
     }
 
     // A workbook goes straight to the save dialog: written whole where the

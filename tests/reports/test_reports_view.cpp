@@ -1,5 +1,8 @@
 #include "reports/reports_view.h"
 
+#include "print/print_preview.h"
+#include "print/report_windows.h"
+
 #include "ui/button.h"
 #include "ui/dialog.h"
 #include "ui/empty_info.h"
@@ -11,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 #include "../home/home_fixture.h"
 
@@ -151,6 +155,61 @@ private Q_SLOTS:
             if (request.method == "POST")
                 sent = QString::fromUtf8(request.body);
         QCOMPARE(sent, QStringLiteral(R"({"day":"2024-06-03","counted_amount":"12 300,00"})"));
+    }
+
+    // A report whose preview is closed after a failed save ends with that
+    // failure in the message bar, not as done; a save that succeeded after
+    // it ends the report as done.
+    void previewFailureEndsTheReport_data()
+    {
+        QTest::addColumn<QStringList>("targets");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("save failed") << QStringList{"absent/journal.pdf"} << true;
+        QTest::newRow("save failed, then saved") << QStringList{"absent/journal.pdf", "journal.pdf"} << false;
+    }
+    void previewFailureEndsTheReport()
+    {
+        QFETCH(QStringList, targets);
+        QFETCH(bool, failed);
+        QTemporaryDir dir;
+        auto pending = std::make_shared<QStringList>();
+        for (const QString& target : targets)
+            *pending << dir.filePath(target);
+        PrintServices services;
+        services.chooseSavePath = [pending](QWidget*, QString) -> QCoro::Task<QString> {
+            co_return pending->takeFirst();
+        };
+        services.print = [](QWidget*, QByteArray, QString) -> QCoro::Task<bool> { co_return false; };
+        HomeFixture home;
+        home.open();
+        home.showSection(HomeSection::Reports);
+        QWidget host;
+        host.resize(1280, 900);
+        ReportsView view(home.state(), reportRunnerOver(home.api(), &host, services), {}, [] {}, &host);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        view.reportCards().first()->click();
+        PrintPreview* preview = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((preview = host.findChild<PrintPreview*>()) != nullptr, 20'000);
+        ui::Button* save = nullptr;
+        for (ui::Button* button : preview->findChildren<ui::Button*>())
+            if (button->text() == QStringLiteral("Enregistrer le PDF…"))
+                save = button;
+        QVERIFY(save);
+        for (qsizetype left = pending->size(); left > 0; --left) {
+            QTRY_VERIFY(save->isEnabled() && save->isVisible());
+            save->click();
+            QTRY_COMPARE(pending->size(), left - 1);
+        }
+        QTRY_VERIFY(save->isEnabled());
+        const QString said = preview->failure();
+        QCOMPARE(said.isEmpty(), !failed);
+        const qsizetype before = home.messages().size();
+        for (ui::Button* button : preview->findChildren<ui::Button*>())
+            if (button->text() == QStringLiteral("Fermer"))
+                button->click();
+        QTRY_COMPARE(home.messages().size(), before + 1);
+        QCOMPARE(home.messages().last(), failed ? said : QStringLiteral("Opération terminée."));
     }
 };
 
