@@ -1,6 +1,7 @@
 #include "users/cash_users.h"
 
 #include "common/detached.h"
+#include "ui/busy_focus.h"
 #include "ui/button.h"
 #include "ui/dialog_run.h"
 #include "ui/icon_button.h"
@@ -15,28 +16,60 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace ledravine {
 
 namespace {
 
+// An account's name on one line, cut with an ellipsis where the row's
+// controls begin: a long name must not push them out of the dialog. The
+// whole name stays in the tooltip and the accessible name.
+class NameLine final : public QLabel
+{
+public:
+    explicit NameLine(const QString& name)
+        : m_name(name)
+    {
+        setFont(ui::bodyFont(15, QFont::DemiBold));
+        setStyleSheet(QStringLiteral("color: %1;").arg(ui::colors::navy.name()));
+        setToolTip(name);
+        setAccessibleName(name);
+        // Its width is what the row leaves it, never what the name asks for.
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setText(name);
+    }
 
-// A title over a muted subtitle, with `end` at the right.
-QWidget* row(const QString& title, const QString& subtitle, const QList<QWidget*>& end)
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(ui::fitted(fontMetrics(), m_name, contentsRect().width()));
+    }
+
+private:
+    QString m_name;
+};
+
+// `title` over `subtitle`, with `end` at the right.
+QWidget* row(QLabel* title, QLabel* subtitle, const QList<QWidget*>& end)
 {
     auto* widget = new QWidget;
     auto* line = new QHBoxLayout(widget);
     line->setContentsMargins(0, 0, 0, 0);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(ui::textLine(title, ui::colors::navy, 15, QFont::DemiBold));
-    texts->addWidget(ui::textLine(subtitle, ui::colors::muted, 13));
+    texts->addWidget(title);
+    texts->addWidget(subtitle);
     line->addLayout(texts, 1);
     for (QWidget* item : end)
         line->addWidget(item);
     return widget;
+}
+
+QLabel* subtitleLine(const QString& text)
+{
+    return ui::textLine(text, ui::colors::muted, 13);
 }
 
 }  // namespace
@@ -68,6 +101,7 @@ CashUsers::CashUsers(CashApi& api, QWidget* parent)
     m_add = ui::Dialog::addButton(ui::icons::personAdd, QStringLiteral("Ajouter"), ui::Button::Variant::Filled);
     m_add->setObjectName(QStringLiteral("add"));
     connect(m_add, &ui::Button::clicked, this, [this] { startDetached(m_state->credentials()); });
+    m_busyFocus = std::make_unique<ui::BusyFocus>(card(), m_add);
     connect(m_state.get(), &CashUsersState::changed, this, &CashUsers::redraw);
     redraw();
 }
@@ -82,24 +116,52 @@ QList<QWidget*> CashUsers::accountCards() const
 void CashUsers::redraw()
 {
     const CashUsersState& state = *m_state;
+    // Disabling the focused control would hand the focus down the list, and
+    // the scroll area would follow it: while busy it rests on the card.
+    if (state.busy())
+        m_busyFocus->setBusy(true);
     m_error->setText(state.error());
     m_error->setAccessibleName(state.error());
     m_error->setVisible(!state.error().isEmpty());
     m_progress->setVisible(state.busy());
     m_add->setEnabled(!state.busy());
 
-    // The list is drawn anew from the state: the switches never keep a value
-    // the server did not confirm.
-    // A card may be the sender of the press being handled (a switch starts
-    // a change that redraws at once): it leaves the dialog now and is
-    // deleted once that press is over.
-    for (QWidget* card : accountCards()) {
-        card->hide();
-        card->setParent(nullptr);
-        card->deleteLater();
+    QStringList names;
+    for (const JsonObject& account : state.users())
+        names << textAt(account, "username");
+    QStringList drawn;
+    for (const AccountCard& card : m_cards)
+        drawn << card.name;
+    if (names != drawn)
+        buildCards(names);
+    // The switches show the state at every redraw, never a value the server
+    // did not confirm.
+    for (std::size_t index = 0; index < m_cards.size(); ++index) {
+        const JsonObject& account = state.users()[index];
+        const AccountCard& card = m_cards[index];
+        card.status->setText(accountStatus(account));
+        card.status->setAccessibleName(card.status->text());
+        card.active->setChecked(valueAt(account, "active") == Json(true));
+        card.right->setChecked(valueAt(account, "can_edit_cash_movements") == Json(true));
+        card.key->setEnabled(!state.busy());
+        card.active->setEnabled(!state.busy());
+        card.right->setEnabled(!state.busy());
     }
-    for (const JsonObject& account : state.users()) {
-        const QString name = textAt(account, "username");
+    if (!state.busy())
+        m_busyFocus->setBusy(false);
+}
+
+void CashUsers::buildCards(const QStringList& names)
+{
+    // A card may be the sender of the press being handled: it leaves the
+    // dialog now and is deleted once that press is over.
+    for (const AccountCard& card : m_cards) {
+        card.card->hide();
+        card.card->setParent(nullptr);
+        card.card->deleteLater();
+    }
+    m_cards.clear();
+    for (const QString& name : names) {
         auto* card = new QWidget(m_list);
         card->setObjectName(QStringLiteral("account"));
         card->setAttribute(Qt::WA_StyledBackground);
@@ -111,26 +173,26 @@ void CashUsers::redraw()
         column->setSpacing(8);
 
         auto* key = new ui::IconButton(ui::icons::key, QStringLiteral("Changer le mot de passe"));
-        key->setEnabled(!state.busy());
-        connect(key, &ui::IconButton::clicked, this,
-                [this, name] { startDetached(m_state->credentials(name)); });
+        connect(key, &ui::IconButton::clicked, this, [this, name] { startDetached(m_state->credentials(name)); });
         auto* active = new ui::Switch(QStringLiteral("Actif : ") + name);
         active->setObjectName(QStringLiteral("active"));
-        active->setChecked(valueAt(account, "active") == Json(true));
-        active->setEnabled(!state.busy());
         connect(active, &ui::Switch::clicked, this,
                 [this, name](bool value) { startDetached(m_state->enabled(name, value)); });
-        column->addWidget(row(name, accountStatus(account), {key, active}));
+        QLabel* status = subtitleLine(QString());
+        column->addWidget(row(new NameLine(name), status, {key, active}));
 
         auto* right = new ui::Switch(QStringLiteral("Modifier les versements : ") + name);
         right->setObjectName(QStringLiteral("editRight"));
-        right->setChecked(valueAt(account, "can_edit_cash_movements") == Json(true));
-        right->setEnabled(!state.busy());
         connect(right, &ui::Switch::clicked, this,
                 [this, name](bool value) { startDetached(m_state->editRight(name, value)); });
-        column->addWidget(row(QStringLiteral("Modifier les versements"),
-                              QStringLiteral("Droit de correction des versements déjà saisis"), {right}));
+        QLabel* rightTitle = ui::textLine(QStringLiteral("Modifier les versements"), ui::colors::navy, 15, QFont::DemiBold);
+        column->addWidget(
+            row(rightTitle, subtitleLine(QStringLiteral("Droit de correction des versements déjà saisis")), {right}));
         m_listLayout->addWidget(card);
+        // Shown now rather than by the layout's queued call: a layout pass
+        // in between would find the list empty and scroll it back to the top.
+        card->show();
+        m_cards.push_back({name, card, status, key, active, right});
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ui/dialog.h"
 
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -12,15 +13,21 @@ class QVBoxLayout;
 namespace ledravine {
 
 namespace ui {
+class BusyFocus;
 class Button;
+class IconButton;
 class LinearProgress;
+class Switch;
 class TextField;
 }  // namespace ui
 
 // "Comptes caissiers": the accounts of the cash register, each with its
 // status, a key button for a new password, a switch that activates it and
 // one for the correction right; "Ajouter" adds one. It draws a
-// CashUsersState, which loads the list when the dialog is first shown.
+// CashUsersState, which loads the list when the dialog is first shown. A
+// name too long for its row is cut with an ellipsis, whole in its tooltip
+// and accessible name. A change redraws the cards where they are: the list
+// keeps its scroll position and the focus stays on the control pressed.
 class CashUsers final : public ui::Dialog
 {
     Q_OBJECT
@@ -42,7 +49,19 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // One account's card and what a redraw changes in it.
+    struct AccountCard
+    {
+        QString name;
+        QWidget* card;
+        QLabel* status;
+        ui::IconButton* key;
+        ui::Switch* active;
+        ui::Switch* right;
+    };
+
     void redraw();
+    void buildCards(const QStringList& names);
 
     std::unique_ptr<CashUsersState> m_state;
     QLabel* m_error;
@@ -50,6 +69,8 @@ private:
     QWidget* m_list;
     QVBoxLayout* m_listLayout;
     ui::Button* m_add;
+    std::unique_ptr<ui::BusyFocus> m_busyFocus;
+    std::vector<AccountCard> m_cards;
     bool m_loaded = false;
 };
 

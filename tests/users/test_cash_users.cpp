@@ -2,11 +2,17 @@
 #include "users/cash_users_state.h"
 
 #include "ui/button.h"
+#include "ui/icon_button.h"
 #include "ui/switch.h"
 #include "ui/text_field.h"
 
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,6 +46,26 @@ struct FakeCredentials
         };
     }
 };
+
+// A list of `count` accounts named "caisse01", "caisse02", …, the one at
+// `longAt` (when in range) carrying `longName` instead.
+QByteArray manyAccounts(int count, int longAt = -1, const QString& longName = {})
+{
+    QJsonArray items;
+    for (int index = 0; index < count; ++index) {
+        const QString name =
+            index == longAt ? longName : QStringLiteral("caisse%1").arg(index + 1, 2, 10, QLatin1Char('0'));
+        items.append(QJsonObject{{"username", name}, {"active", index % 2 == 0}, {"can_edit_cash_movements", false}});
+    }
+    return QJsonDocument(QJsonObject{{"items", items}}).toJson(QJsonDocument::Compact);
+}
+
+// The horizontal span of `widget` in `card`'s coordinates.
+QPair<int, int> spanIn(const QWidget* widget, const QWidget* card)
+{
+    const QPoint left = widget->mapTo(card, QPoint(0, 0));
+    return {left.x(), left.x() + widget->width()};
+}
 
 }  // namespace
 
@@ -187,6 +213,108 @@ private Q_SLOTS:
         auto* redrawn = users->accountCards().first()->findChild<ui::Switch*>(QStringLiteral("active"));
         QVERIFY(redrawn->isChecked());
         QVERIFY(redrawn->isEnabled());
+    }
+
+    // A name of 64 characters is cut with an ellipsis: every card keeps its
+    // key button and switches inside the dialog, and the whole name stays in
+    // the tooltip and the accessible name.
+    void longNameIsElided()
+    {
+        // One word, with nowhere to wrap.
+        const QString longName =
+            QStringLiteral("ResponsableDeLaCaissePrincipaleDuMagasinDeLaRueDesOrfevres").leftJustified(64, QLatin1Char('X'));
+        m_server.route("GET", kUsers, http::HttpReply::json(200, manyAccounts(12, 5, longName)));
+        QWidget window;
+        window.resize(1000, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* users = new CashUsers(*m_api, &window);
+        users->open();
+        QTRY_VERIFY(!users->state().busy());
+        QCOMPARE(users->accountCards().size(), 12);
+        const QWidget* dialogCard = users->card();
+        QVERIFY(dialogCard->width() <= 560);
+        for (const QWidget* card : users->accountCards()) {
+            QList<const QWidget*> controls{card->findChild<ui::Switch*>(QStringLiteral("active")),
+                                           card->findChild<ui::Switch*>(QStringLiteral("editRight"))};
+            for (const ui::IconButton* button : card->findChildren<ui::IconButton*>())
+                if (button->toolTip() == QStringLiteral("Changer le mot de passe"))
+                    controls << button;
+            QCOMPARE(controls.size(), 3);
+            for (const QWidget* control : controls) {
+                QVERIFY(control);
+                const auto [left, right] = spanIn(control, dialogCard);
+                QVERIFY2(left >= 0 && right <= dialogCard->width(),
+                         qPrintable(QStringLiteral("%1: %2 to %3 in a card %4 wide")
+                                        .arg(card->accessibleName()).arg(left).arg(right).arg(dialogCard->width())));
+            }
+        }
+        const QWidget* card = users->accountCards().at(5);
+        QCOMPARE(card->accessibleName(), longName);
+        const QLabel* name = nullptr;
+        for (const QLabel* label : card->findChildren<QLabel*>())
+            if (label->toolTip() == longName)
+                name = label;
+        QVERIFY(name);
+        QVERIFY2(name->text().endsWith(QChar(0x2026)) && name->text().size() < longName.size(),
+                 qPrintable(name->text()));
+        QVERIFY(longName.startsWith(name->text().chopped(1)));
+        QCOMPARE(name->accessibleName(), longName);
+        const auto* key = card->findChild<ui::IconButton*>();
+        QVERIFY(spanIn(name, dialogCard).second <= spanIn(key, dialogCard).first);
+        // A short name fits and is shown whole.
+        bool shortWhole = false;
+        for (const QLabel* label : users->accountCards().at(4)->findChildren<QLabel*>())
+            shortWhole |= label->text() == QStringLiteral("caisse05") && label->accessibleName() == label->text();
+        QVERIFY(shortWhole);
+    }
+
+    // After a change far down the list, the list is drawn again from the
+    // server: it stays where it was scrolled, the changed account in view
+    // and its control focused.
+    void changeKeepsTheScrollAndTheAccountInView_data()
+    {
+        QTest::addColumn<int>("account");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("last account, activation") << 29 << "active";
+        QTest::newRow("last account, correction right") << 29 << "editRight";
+        QTest::newRow("middle account, activation") << 17 << "active";
+    }
+    void changeKeepsTheScrollAndTheAccountInView()
+    {
+        QFETCH(int, account);
+        QFETCH(QString, control);
+        m_server.route("GET", kUsers, http::HttpReply::json(200, manyAccounts(30)));
+        QWidget window;
+        window.resize(1000, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* users = new CashUsers(*m_api, &window);
+        users->open();
+        QTRY_VERIFY(!users->state().busy());
+        auto* scroll = users->findChild<QScrollArea*>();
+        QWidget* target = users->accountCards().at(account);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        scroll->ensureWidgetVisible(target);
+        QVERIFY(bar->value() > 0);
+        const int before = bar->value();
+        const QString name = target->accessibleName();
+        m_server.clearRequests();
+        QTest::mouseClick(target->findChild<ui::Switch*>(control), Qt::LeftButton);
+        QTRY_COMPARE(m_server.count("GET", kUsers), 1);
+        QTRY_VERIFY(!users->state().busy());
+        QCOMPARE(posts().size(), 1);
+        QTRY_COMPARE(users->accountCards().size(), 30);
+        QWidget* redrawn = users->accountCards().at(account);
+        QCOMPARE(redrawn->accessibleName(), name);
+        QCOMPARE(bar->value(), before);
+        const QRect inView(redrawn->mapTo(scroll->viewport(), QPoint(0, 0)), redrawn->size());
+        QVERIFY2(scroll->viewport()->rect().contains(inView),
+                 qPrintable(QStringLiteral("card at %1, %2 high; view %3 high")
+                                .arg(inView.top()).arg(inView.height()).arg(scroll->viewport()->height())));
+        // The keyboard goes on from the control it pressed.
+        QTRY_VERIFY(redrawn->findChild<ui::Switch*>(control)->hasFocus());
     }
 
     // The credentials dialog: the identifier focused, the password hidden.
