@@ -4,22 +4,58 @@
 
 namespace ledravine {
 
+namespace {
+
+// Whether the containers of `text` ever nest deeper than kMaxJsonDepth,
+// counting the brackets and braces outside strings. One pass, whatever the
+// text: the parser's own depth callback would cost, for each object ending
+// in a list, a scan of that whole list, and a reply of a hundred thousand
+// movements would take minutes. A text that is not JSON may be counted
+// wrongly; the parser refuses it anyway.
+bool nestsTooDeep(std::string_view text)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > kMaxJsonDepth)
+                return true;
+            break;
+        case ']':
+        case '}':
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 template <class BasicJson>
 BasicJson parseBoundedJson(std::string_view text)
 {
-    using Event = typename BasicJson::parse_event_t;
-    // The depth is checked while the document is read: a deeper document is
-    // never built, and its deeper levels cost no more than a scan.
-    bool tooDeep = false;
-    const typename BasicJson::parser_callback_t keepWithinDepth = [&tooDeep](int depth, Event event, BasicJson&) {
-        if ((event == Event::object_start || event == Event::array_start) && depth >= kMaxJsonDepth)
-            tooDeep = true;
-        return !tooDeep;
-    };
-    BasicJson parsed = BasicJson::parse(text.begin(), text.end(), keepWithinDepth, false);
-    if (tooDeep)
+    // A deeper document is never built: its levels cost no more than the scan.
+    if (nestsTooDeep(text))
         return BasicJson(BasicJson::value_t::discarded);
-    return parsed;
+    return BasicJson::parse(text.begin(), text.end(), nullptr, false);
 }
 
 template nlohmann::json parseBoundedJson<nlohmann::json>(std::string_view text);
