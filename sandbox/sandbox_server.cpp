@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <iostream>
 #include <mutex>
@@ -403,11 +404,45 @@ std::atomic<std::uint64_t> incidentCount = 0;
 // The answer to an unexpected failure: the cause goes to the log under a
 // number the user can quote, never the body nor the headers (passwords,
 // tokens).
+// `text` as one line of the log: control characters (C0, DEL and the C1
+// range, line separators included) and the backslash written as escapes, so
+// that a request cannot end a line and forge the next one, nor write raw
+// bytes into the log.
+std::string logLine(std::string_view text)
+{
+    std::string line;
+    line.reserve(text.size());
+    char escape[8];
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x20 || byte == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            line += escape;
+        } else if (byte == '\\') {
+            line += "\\\\";
+        } else if (byte == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) >= 0x80
+                   && static_cast<unsigned char>(text[at + 1]) <= 0x9F) {
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(text[at + 1]));
+            line += escape;
+            ++at;
+        } else if (byte == 0xE2 && at + 2 < text.size() && static_cast<unsigned char>(text[at + 1]) == 0x80
+                   && (static_cast<unsigned char>(text[at + 2]) == 0xA8
+                       || static_cast<unsigned char>(text[at + 2]) == 0xA9)) {
+            std::snprintf(escape, sizeof escape, "\\u20%02x", static_cast<unsigned char>(text[at + 2]) - 0x80);
+            line += escape;
+            at += 2;
+        } else {
+            line += char(byte);
+        }
+    }
+    return line;
+}
+
 Json incident(const httplib::Request& request, std::string_view cause)
 {
     const std::uint64_t number = ++incidentCount;
-    std::cerr << "incident " << number << ": " << request.method << ' ' << request.path << ": " << cause
-              << std::endl;
+    std::cerr << "incident " << number << ": " << logLine(request.method) << ' ' << logLine(request.path) << ": "
+              << logLine(cause) << std::endl;
     return detailOf("Erreur interne du serveur de caisse (incident n° " + std::to_string(number) + ").");
 }
 
@@ -451,9 +486,17 @@ SandboxServer::SandboxServer(SandboxServices& services, Options options)
             response.status = 500;
             response.set_content(incident(request, cause).dump(), jsonType);
         });
+    // The library's default would also set SO_REUSEPORT: a second server
+    // started on the same port would then share its connections with this
+    // one, half of the requests going to another database. SO_REUSEADDR alone
+    // still lets a restarted server take its port back at once.
+    m_http->set_socket_options([](socket_t socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     if (m_options.logRequests) {
         m_http->set_logger([](const httplib::Request& request, const httplib::Response& response) {
-            std::cerr << request.method << ' ' << request.path << ' ' << response.status << '\n';
+            std::cerr << logLine(request.method) << ' ' << logLine(request.path) << ' ' << response.status << '\n';
         });
     }
     routes();

@@ -94,6 +94,27 @@ std::string bodyOf(const std::string& reply)
     return end == std::string::npos ? std::string() : reply.substr(end + 4);
 }
 
+// Starts a sandbox of the demo seed on `database` in `server`, logging every
+// request on its stderr, on `port` (0: any free one); its address once it
+// listens, an empty URL when it ended first.
+QUrl startLoggingServer(QProcess& server, const QString& database, quint16 port = 0)
+{
+    server.start(SandboxProcess::binaryPath(),
+                 {QStringLiteral("--port"), QString::number(port), QStringLiteral("--udp-port"), QStringLiteral("0"),
+                  QStringLiteral("--db"), database, QStringLiteral("--seed"), QStringLiteral("demo")});
+    QByteArray announced;
+    const bool listening = QTest::qWaitFor(
+        [&] {
+            announced += server.readAllStandardOutput();
+            return announced.contains("\nlistening on http://") || server.state() == QProcess::NotRunning;
+        },
+        60000);
+    const int at = announced.indexOf("listening on http://");
+    if (!listening || at < 0)
+        return {};
+    return QUrl(QString::fromUtf8(announced.mid(at + 13, announced.indexOf('\n', at) - at - 13)));
+}
+
 }  // namespace
 
 class TestSandboxLimits : public QObject {
@@ -109,6 +130,8 @@ private Q_SLOTS:
     void aBurstOfConnectionsIsServed();
     void repeatedWrongPasswordsMustWait();
     void anInternalFailureIsNumberedAndLogged();
+    void aRequestCannotForgeLogLines();
+    void aPortInUseIsRefused();
 
 private:
     std::unique_ptr<SandboxProcess> m_sandbox;
@@ -242,14 +265,8 @@ void TestSandboxLimits::anInternalFailureIsNumberedAndLogged()
     QVERIFY(folder.isValid());
     const QString database = folder.filePath(QStringLiteral("sandbox.db"));
     QProcess server;
-    server.start(SandboxProcess::binaryPath(),
-                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--udp-port"), QStringLiteral("0"),
-                  QStringLiteral("--db"), database, QStringLiteral("--seed"), QStringLiteral("demo")});
-    QByteArray announced;
-    QTRY_VERIFY_WITH_TIMEOUT((announced += server.readAllStandardOutput()).contains("\nlistening on http://"),
-                             60000);
-    const int at = announced.indexOf("listening on http://");
-    const QUrl baseUrl(QString::fromUtf8(announced.mid(at + 13, announced.indexOf('\n', at) - at - 13)));
+    const QUrl baseUrl = startLoggingServer(server, database);
+    QVERIFY(baseUrl.isValid());
 
     SandboxClient client(baseUrl);
     QVERIFY(client.loginAs("caisse1"));
@@ -274,6 +291,50 @@ void TestSandboxLimits::anInternalFailureIsNumberedAndLogged()
     QVERIFY(log.contains("sync_requests"));
     QVERIFY(!log.contains(QByteArray::fromStdString(client.token())));
     QVERIFY(!log.contains(SandboxProcess::demoPassword().toUtf8()));
+}
+
+// What a request puts in the log stays on its own line: an encoded line
+// break or NUL in its path is written as an escape.
+void TestSandboxLimits::aRequestCannotForgeLogLines()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcess server;
+    const QUrl baseUrl = startLoggingServer(server, folder.filePath(QStringLiteral("sandbox.db")));
+    QVERIFY(baseUrl.isValid());
+    RawConnection connection(quint16(baseUrl.port()));
+    QVERIFY(connection.connected());
+    QVERIFY(connection.send("GET /api/v1/caisse/x%0Aincident%2099%3A%20GET%20/forged%00%C2%85end HTTP/1.1\r\n"
+                            "Host: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+    QVERIFY(statusOf(connection.readToEnd()) != 0);
+    server.terminate();
+    QVERIFY(server.waitForFinished(10000));
+    const QByteArray log = server.readAllStandardError();
+    QVERIFY2(log.contains("/api/v1/caisse/x\\x0aincident 99: GET /forged\\x00\\u0085end"), log.constData());
+    for (const QByteArray& line : log.split('\n'))
+        QVERIFY2(!line.startsWith("incident 99"), line.constData());
+    QVERIFY(!log.contains('\0'));
+}
+
+// A second server asked for a port in use does not start beside the first
+// (the kernel would share the connections between the two).
+void TestSandboxLimits::aPortInUseIsRefused()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcess first;
+    const QUrl baseUrl = startLoggingServer(first, folder.filePath(QStringLiteral("first.db")));
+    QVERIFY(baseUrl.isValid());
+    QProcess second;
+    QVERIFY(!startLoggingServer(second, folder.filePath(QStringLiteral("second.db")), quint16(baseUrl.port()))
+                 .isValid());
+    QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 10000);
+    QVERIFY(second.exitCode() != 0);
+    QVERIFY2(second.readAllStandardError().contains(
+                 QByteArray("cannot listen on 127.0.0.1:") + QByteArray::number(baseUrl.port())),
+             "the refusal names the address");
+    first.terminate();
+    QVERIFY(first.waitForFinished(10000));
 }
 
 QTEST_GUILESS_MAIN(TestSandboxLimits)
