@@ -65,26 +65,44 @@ void checkPassword(const std::string& password)
 
 }  // namespace
 
-std::int64_t Accounts::secondsToWait(const std::string& key, Clock::time_point now)
+namespace {
+
+// Failures are forgotten after a quiet quarter of an hour.
+constexpr auto forgetFailuresAfter = std::chrono::minutes(15);
+
+}  // namespace
+
+int Accounts::recentFailures(const std::string& key, Clock::time_point now) const
 {
     const auto found = m_failures.find(key);
-    if (found == m_failures.end() || found->second.waitUntil <= now)
+    if (found == m_failures.end() || found->second.last + forgetFailuresAfter < now)
         return 0;
-    return std::chrono::ceil<std::chrono::seconds>(found->second.waitUntil - now).count();
+    return found->second.count;
+}
+
+std::int64_t Accounts::secondsToWait(const std::string& key, int freeFailures, Clock::time_point now)
+{
+    const auto found = m_failures.find(key);
+    if (found == m_failures.end())
+        return 0;
+    if (found->second.waitUntil > now)
+        return std::chrono::ceil<std::chrono::seconds>(found->second.waitUntil - now).count();
+    // Once the wait is over, one more try at a time.
+    const int checking = found->second.checking;
+    return checking > 0 && recentFailures(key, now) + checking >= freeFailures ? 1 : 0;
 }
 
 void Accounts::recordFailure(const std::string& key, int freeFailures, Clock::time_point now)
 {
-    // Failures are forgotten after a quiet quarter of an hour; so is a table
-    // grown by many names or addresses.
-    constexpr auto forgetAfter = std::chrono::minutes(15);
+    // A table grown by many names or addresses drops what it no longer needs.
     if (m_failures.size() > 4096)
-        std::erase_if(m_failures, [now, forgetAfter](const auto& entry) {
-            return entry.second.last + forgetAfter < now && entry.second.waitUntil < now;
+        std::erase_if(m_failures, [now](const auto& entry) {
+            return entry.second.last + forgetFailuresAfter < now && entry.second.waitUntil < now
+                && entry.second.checking == 0;
         });
+    const int count = recentFailures(key, now);
     auto& failures = m_failures[key];
-    if (failures.last + forgetAfter < now)
-        failures.count = 0;
+    failures.count = count;
     failures.last = now;
     if (++failures.count < freeFailures)
         return;
@@ -100,24 +118,34 @@ Json Accounts::login(const Json& body, const std::string& company, const std::st
     if (username.empty() || password.empty())
         throw ApiError(422, "Identifiant et mot de passe obligatoires.");
 
-    // Guessing is slowed for each name and each address, and a waiting login
-    // is refused before the costly check.
-    const std::string nameKey = "name " + username;
-    const std::string addressKey = "address " + address;
-    {
-        const std::lock_guard guard(m_failuresMutex);
-        const auto now = Clock::now();
-        const std::int64_t wait = std::max(secondsToWait(nameKey, now), secondsToWait(addressKey, now));
-        if (wait > 0) {
-            throw ApiError(429, "Trop de tentatives de connexion. Réessayez dans " + std::to_string(wait)
-                                    + (wait > 1 ? " secondes." : " seconde."));
-        }
-    }
-
     std::optional<StoredAccount> account;
     {
         auto lock = m_db.lock();
         account = findAccount(m_db, username);
+    }
+
+    // Guessing is slowed for each name and each address, and a waiting login
+    // is refused before the costly check. The check is counted before it
+    // starts: parallel logins see those still under way.
+    const std::string nameKey = "name " + username;
+    const std::string addressKey = "address " + address;
+    const auto refuse = [](std::int64_t wait) {
+        return ApiError(429, "Trop de tentatives de connexion. Réessayez dans " + std::to_string(wait)
+                                 + (wait > 1 ? " secondes." : " seconde."));
+    };
+    std::int64_t addressWait = 0;
+    {
+        const std::lock_guard guard(m_failuresMutex);
+        const auto now = Clock::now();
+        addressWait = secondsToWait(addressKey, loginFreeFailures * 4, now);
+        // The address's wait is for guessing names: a known account is held
+        // back by its own wait alone.
+        const std::int64_t wait =
+            std::max(secondsToWait(nameKey, loginFreeFailures, now), account ? 0 : addressWait);
+        if (wait > 0)
+            throw refuse(wait);
+        ++m_failures[nameKey].checking;
+        ++m_failures[addressKey].checking;
     }
     // The slow check runs outside the lock so that one login does not hold up
     // every other request.
@@ -126,16 +154,23 @@ Json Accounts::login(const Json& body, const std::string& company, const std::st
         valid = Credentials::verifyPassword(password, account->hash);
     else
         Credentials::verifyAgainstNothing(password);
-    if (!valid) {
-        const std::lock_guard guard(m_failuresMutex);
-        const auto now = Clock::now();
-        recordFailure(nameKey, loginFreeFailures, now);
-        recordFailure(addressKey, loginFreeFailures * 4, now);
-        throw ApiError(401, "Identifiant ou mot de passe incorrect.");
-    }
     {
         const std::lock_guard guard(m_failuresMutex);
-        m_failures.erase(nameKey);
+        const auto now = Clock::now();
+        --m_failures[nameKey].checking;
+        --m_failures[addressKey].checking;
+        if (!valid) {
+            recordFailure(nameKey, loginFreeFailures, now);
+            recordFailure(addressKey, loginFreeFailures * 4, now);
+            if (addressWait > 0)
+                throw refuse(secondsToWait(addressKey, loginFreeFailures * 4, now));
+            throw ApiError(401, "Identifiant ou mot de passe incorrect.");
+        }
+        // Kept while other logins of the name are being checked: they count
+        // on it.
+        Failures& failures = m_failures[nameKey];
+        failures.count = 0;
+        failures.waitUntil = {};
     }
     if (!account->active)
         throw ApiError(403, "Ce compte est désactivé. Contactez le responsable de la caisse.");

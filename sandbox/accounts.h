@@ -41,7 +41,11 @@ public:
     // disabled account, 429 while the name or the address must wait after
     // repeated wrong passwords (loginFreeFailures per name, loginFreeFailures
     // times four per address; then a wait that doubles with each failure, up to
-    // loginLongestWait).
+    // loginLongestWait). Logins still being checked count as failures until
+    // they are known, so that parallel guesses get no more checks than
+    // sequential ones. The address's wait holds for unknown names and wrong
+    // passwords: an account whose own wait is over still opens with its
+    // right password.
     Json login(const Json& body, const std::string& company, const std::string& address);
 
     static constexpr int loginFreeFailures = 5;
@@ -86,12 +90,18 @@ private:
     using Clock = std::chrono::steady_clock;
     struct Failures {
         int count = 0;
+        // Logins of this name or address whose password is being checked.
+        int checking = 0;
         Clock::time_point last;
         Clock::time_point waitUntil;
     };
-    // Seconds `key` must still wait, 0 when it may try.
-    std::int64_t secondsToWait(const std::string& key, Clock::time_point now);
+    // Seconds `key` must still wait, 0 when it may try: its wait, or a
+    // second while the logins being checked could use up its free failures
+    // (after a wait, that is while one is checked).
+    std::int64_t secondsToWait(const std::string& key, int freeFailures, Clock::time_point now);
     void recordFailure(const std::string& key, int freeFailures, Clock::time_point now);
+    // Failures of `key` still remembered at `now`.
+    int recentFailures(const std::string& key, Clock::time_point now) const;
 
     // Milliseconds since the epoch before which a token's last use is too old.
     std::int64_t idleCutoffMs(std::int64_t nowMs) const;

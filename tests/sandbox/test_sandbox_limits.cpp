@@ -17,10 +17,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace ledravine;
 using namespace std::chrono_literals;
@@ -129,6 +131,8 @@ private Q_SLOTS:
     void aRequestThatNeverEndsIsCutOff();
     void aBurstOfConnectionsIsServed();
     void repeatedWrongPasswordsMustWait();
+    void parallelGuessesGetNoMoreChecks();
+    void anAddressWaitLeavesRightPasswordsIn();
     void anInternalFailureIsNumberedAndLogged();
     void aRequestCannotForgeLogLines();
     void aPortInUseIsRefused();
@@ -291,6 +295,45 @@ void TestSandboxLimits::anInternalFailureIsNumberedAndLogged()
     QVERIFY(log.contains("sync_requests"));
     QVERIFY(!log.contains(QByteArray::fromStdString(client.token())));
     QVERIFY(!log.contains(SandboxProcess::demoPassword().toUtf8()));
+}
+
+// Forty wrong passwords for one name sent at once: as many are checked as
+// when they come one after the other, the rest wait.
+void TestSandboxLimits::parallelGuessesGetNoMoreChecks()
+{
+    SandboxProcess own;
+    QVERIFY2(own.start(), qPrintable(own.errorString()));
+    const Json wrong{{"username", "caisse1"}, {"password", "not the password"}};
+    std::vector<int> statuses(40);
+    std::vector<std::thread> guesses;
+    for (std::size_t i = 0; i < statuses.size(); ++i) {
+        guesses.emplace_back([&, i] {
+            SandboxClient client(own.baseUrl());
+            statuses[i] = client.post("/api/v1/auth/login", wrong).status;
+        });
+    }
+    for (auto& guess : guesses)
+        guess.join();
+    QCOMPARE(std::count(statuses.begin(), statuses.end(), 401), 5);
+    QCOMPARE(std::count(statuses.begin(), statuses.end(), 429), 35);
+}
+
+// Twenty unknown names from one address make it wait, but an account whose
+// own wait is over still opens with its right password; a wrong one waits.
+void TestSandboxLimits::anAddressWaitLeavesRightPasswordsIn()
+{
+    SandboxProcess own;
+    QVERIFY2(own.start(), qPrintable(own.errorString()));
+    SandboxClient client(own.baseUrl());
+    for (int i = 0; i < 20; ++i) {
+        const Json guess{{"username", "inconnu" + std::to_string(i)}, {"password", "whatever it is"}};
+        QCOMPARE(client.post("/api/v1/auth/login", guess).status, 401);
+    }
+    const Json another{{"username", "inconnu99"}, {"password", "whatever it is"}};
+    QCOMPARE(client.post("/api/v1/auth/login", another).status, 429);
+    const Json wrong{{"username", "caisse1"}, {"password", "not the password"}};
+    QCOMPARE(client.post("/api/v1/auth/login", wrong).status, 429);
+    QVERIFY(client.loginAs("caisse1"));
 }
 
 // What a request puts in the log stays on its own line: an encoded line
