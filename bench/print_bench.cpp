@@ -1,14 +1,17 @@
 // The cash journal PDF of 1 000, 10 000 and 50 000 movements, built from the
-// loaded records, against LibreOffice converting the same table to PDF.
-// Run by hand: print_bench [--no-office] [--keep DIR] (keeps the PDFs)
-// [--only N] (one size);
-// results in print_results.md.
+// loaded records, side by side with the libharu floor (print_floor, the same
+// cells) and LibreOffice converting the same table to PDF: one process per
+// PDF, the three taken in turn, several rounds, medians reported.
+// Run by hand: print_bench [--no-office] [--rounds N] [--only N] [--keep DIR]
+// (keeps the PDFs); results in print_results.md.
+// print_bench --child COUNT OUT.pdf builds one journal PDF and prints
+// "seconds pages bytes peak-kB", as print_floor does.
 
 #include "print/pdf_renderer.h"
 #include "print/report_contents.h"
 #include "report_records.h"
 
-#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 using namespace ledravine;
@@ -27,13 +31,6 @@ using bench::journal;
 using bench::kSession;
 
 namespace {
-
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 // The same nine columns as the PDF's table, as a CSV LibreOffice can read.
 void writeCsv(const JournalData& data, const QString& path)
@@ -50,16 +47,81 @@ void writeCsv(const JournalData& data, const QString& path)
     }
 }
 
-double officeSeconds(const QString& csv, const QString& outDir)
+int child(const QStringList& arguments)
 {
-    QProcess office;
+    const JournalData data = journal(arguments.value(0).toInt());
     QElapsedTimer timer;
     timer.start();
-    office.start(QStringLiteral("soffice"),
-                 {QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:59,34,76"),
-                  QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), outDir, csv});
-    office.waitForFinished(-1);
-    return double(timer.nsecsElapsed()) / 1e9;
+    const QByteArray pdf = renderPdf(journalDocument(data, kSession), QStringLiteral("journal"));
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    QFile out(arguments.value(1));
+    if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size())
+        return 1;
+    const int pages = int(pdf.count("/Type /Page\n")) + int(pdf.count("/Type /Page\r")) + int(pdf.count("/Type /Page "));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%.3f %d %lld %ld\n", seconds, pages, static_cast<long long>(pdf.size()), usage.ru_maxrss);
+    return 0;
+}
+
+// One process's figures: its build time as it reports it, its wall-clock
+// time as seen from here, and what it reports of its pages, file and memory.
+struct Run
+{
+    double build = 0;
+    double process = 0;
+    int pages = 0;
+    double megabytes = 0;
+    double peak = 0;
+};
+
+Run runProcess(const QString& program, const QStringList& arguments, bool reports)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    process.waitForFinished(-1);
+    Run run;
+    run.process = double(timer.nsecsElapsed()) / 1e9;
+    if (process.exitCode() != 0)
+        std::fprintf(stderr, "%s failed\n", qPrintable(program));
+    const QList<QByteArray> fields = process.readAllStandardOutput().simplified().split(' ');
+    if (reports && fields.size() == 4) {
+        run.build = fields[0].toDouble();
+        run.pages = fields[1].toInt();
+        run.megabytes = fields[2].toDouble() / 1e6;
+        run.peak = fields[3].toDouble() / 1024.0;
+    }
+    return run;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The medians of one program's rounds at one size.
+struct Summary
+{
+    double build = 0;
+    double process = 0;
+    int pages = 0;
+    double megabytes = 0;
+    double peak = 0;
+};
+
+Summary summarise(const std::vector<Run>& runs)
+{
+    std::vector<double> build, process, peak;
+    for (const Run& run : runs) {
+        build.push_back(run.build);
+        process.push_back(run.process);
+        peak.push_back(run.peak);
+    }
+    return {median(build), median(process), runs.front().pages, runs.front().megabytes, median(peak)};
 }
 
 }  // namespace
@@ -67,50 +129,69 @@ double officeSeconds(const QString& csv, const QString& outDir)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    const bool office = !app.arguments().contains(QStringLiteral("--no-office"));
-    const qsizetype keepAt = app.arguments().indexOf(QStringLiteral("--keep"));
-    const QString keep = keepAt > 0 ? app.arguments().value(keepAt + 1) : QString();
+    const QStringList arguments = app.arguments();
+    const qsizetype childAt = arguments.indexOf(QStringLiteral("--child"));
+    if (childAt > 0)
+        return child(arguments.mid(childAt + 1));
+
+    const bool office = !arguments.contains(QStringLiteral("--no-office"));
+    const qsizetype keepAt = arguments.indexOf(QStringLiteral("--keep"));
+    const qsizetype roundsAt = arguments.indexOf(QStringLiteral("--rounds"));
+    const int rounds = roundsAt > 0 ? std::max(1, arguments.value(roundsAt + 1).toInt()) : 3;
+    const qsizetype onlyAt = arguments.indexOf(QStringLiteral("--only"));
+    const QList<int> sizes = onlyAt > 0 ? QList<int>{arguments.value(onlyAt + 1).toInt()} : QList<int>{1000, 10000, 50000};
     QTemporaryDir dir;
-    std::printf("| Movements | Pages | PDF size | Our PDF, median of 5 (best) | LibreOffice (one run) | Ratio | Peak memory |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
+    const QString out = keepAt > 0 ? arguments.value(keepAt + 1) : dir.path();
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString floor = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("print_floor"));
+    const QString soffice = QStringLiteral("soffice");
+    const auto officeArguments = [&](const QString& csv) {
+        return QStringList{QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:59,34,76"),
+                           QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
+                           dir.path(), csv};
+    };
     if (office) {
         // The first conversion creates LibreOffice's profile: not counted.
-        const JournalData warm = journal(10);
-        writeCsv(warm, dir.filePath(QStringLiteral("warm.csv")));
-        officeSeconds(dir.filePath(QStringLiteral("warm.csv")), dir.path());
+        writeCsv(journal(10), dir.filePath(QStringLiteral("warm.csv")));
+        runProcess(soffice, officeArguments(dir.filePath(QStringLiteral("warm.csv"))), false);
     }
-    const qsizetype onlyAt = app.arguments().indexOf(QStringLiteral("--only"));
-    const QList<int> sizes = onlyAt > 0 ? QList<int>{app.arguments().value(onlyAt + 1).toInt()} : QList<int>{1000, 10000, 50000};
+
+    std::printf("| Movements | Program | Pages | Build (median) | Process (median) | Peak memory | PDF size |\n");
+    std::printf("|---:|:---|---:|---:|---:|---:|---:|\n");
+    std::map<int, std::pair<Summary, Summary>> measured;
     for (const int count : sizes) {
-        const JournalData data = journal(count);
-        std::vector<double> times;
-        QByteArray pdf;
-        for (int round = 0; round < (count > 10000 ? 1 : 5); ++round) {
-            QElapsedTimer timer;
-            timer.start();
-            pdf = renderPdf(journalDocument(data, kSession), QStringLiteral("journal"));
-            times.push_back(double(timer.nsecsElapsed()) / 1e9);
+        const QString csv = dir.filePath(QStringLiteral("journal-%1.csv").arg(count));
+        if (office)
+            writeCsv(journal(count), csv);
+        std::vector<Run> ours, theirs, libreOffice;
+        for (int round = 0; round < rounds; ++round) {
+            const QString number = QString::number(count);
+            ours.push_back(runProcess(
+                self, {QStringLiteral("--child"), number, QStringLiteral("%1/journal-%2.pdf").arg(out, number)}, true));
+            theirs.push_back(runProcess(floor, {number, QStringLiteral("%1/floor-%2.pdf").arg(out, number)}, true));
+            if (office)
+                libreOffice.push_back(runProcess(soffice, officeArguments(csv), false));
         }
-        std::sort(times.begin(), times.end());
-        const double ours = times[times.size() / 2];
-        const int pages = int(pdf.count("/Type /Page\n")) + int(pdf.count("/Type /Page\r")) + int(pdf.count("/Type /Page "));
-        if (!keep.isEmpty()) {
-            QFile kept(QStringLiteral("%1/journal-%2.pdf").arg(keep).arg(count));
-            if (kept.open(QIODevice::WriteOnly))
-                kept.write(pdf);
-        }
-        double theirs = 0;
-        if (office) {
-            const QString csv = dir.filePath(QStringLiteral("journal-%1.csv").arg(count));
-            writeCsv(data, csv);
-            theirs = officeSeconds(csv, dir.path());
-        }
-        std::printf("| %d | %d | %.1f MB | %.3f s (%.3f s) | %s | %s | %.0f MB |\n", count, pages, double(pdf.size()) / 1e6,
-                    ours, times.front(),
-                    office ? qPrintable(QString::number(theirs, 'f', 2) + QStringLiteral(" s")) : "-",
-                    office ? qPrintable(QString::number(theirs / ours, 'f', 1) + QStringLiteral(" ×")) : "-",
-                    peakMegabytes());
+        const Summary our = summarise(ours);
+        const Summary base = summarise(theirs);
+        measured[count] = {our, base};
+        for (const auto& [name, summary] : {std::pair{"LEDRAVINE (Qt)", our}, std::pair{"libharu floor", base}})
+            std::printf("| %d | %s | %d | %.2f s | %.2f s | %.0f MB | %.1f MB |\n", count, name, summary.pages,
+                        summary.build, summary.process, summary.peak, summary.megabytes);
+        if (office)
+            std::printf("| %d | LibreOffice | | | %.2f s | | |\n", count, summarise(libreOffice).process);
         std::fflush(stdout);
     }
+    std::printf("\n| Movements | Build time / floor | Process time / floor | Peak memory / floor | PDF size / floor |\n");
+    std::printf("|---:|---:|---:|---:|---:|\n");
+    for (const auto& [count, pair] : measured) {
+        const auto& [our, base] = pair;
+        std::printf("| %d | %.2f × | %.2f × | %.2f × | %.2f × |\n", count, our.build / base.build,
+                    our.process / base.process, our.peak / base.peak, our.megabytes / base.megabytes);
+    }
+    if (measured.count(10000) && measured.count(50000))
+        std::printf("\nGrowth 10 000 → 50 000 (build time): ours %.2f ×, floor %.2f ×\n",
+                    measured[50000].first.build / measured[10000].first.build,
+                    measured[50000].second.build / measured[10000].second.build);
     return 0;
 }

@@ -9,6 +9,7 @@ packages=(
   qcoro-qt6-dev nlohmann-json3-dev libxlsxwriter-dev libssl-dev
   libcpp-httplib-dev libsqlite3-dev libsodium-dev
   libcups2-dev cups-daemon cups-client qt6-translations-l10n
+  libhpdf-dev
   mingw-w64 wine64 wine
   xvfb xauth fonts-dejavu-core poppler-utils python3-openpyxl python3-fonttools
   clang-14 libclang-rt-14-dev

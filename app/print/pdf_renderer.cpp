@@ -34,6 +34,11 @@ constexpr double kFooterGap = 6;
 constexpr double kLineLabelWidth = 110;
 constexpr double kLineSpaceBelow = 10;
 constexpr int kResolution = 1200;
+// Texts that come back (a day, a kind, a method) are worth shaping once; the
+// numbers and amounts of a long journal are each met once or twice, and
+// keeping them all would hold hundreds of megabytes: a font's cache starts
+// again once it holds this many texts.
+constexpr qsizetype kShapedTextsKept = 4096;
 
 const QColor kNavy(0x16, 0x32, 0x4A);
 const QColor kAccent(0x2E, 0x96, 0xC7);
@@ -71,6 +76,14 @@ int registerFont(const QString& file, QString& family)
 
 using DrawOp = std::function<void(QPainter&)>;
 
+template <typename Value>
+const Value& remember(QHash<QString, Value>& cache, const QString& key, Value value)
+{
+    if (cache.size() >= kShapedTextsKept)
+        cache.clear();
+    return *cache.insert(key, std::move(value));
+}
+
 // A text on one line, shaped once: the glyphs and their width.
 struct ShapedLine
 {
@@ -100,9 +113,13 @@ struct Paragraph
     }
 };
 
-// Lays a report out page by page, then paints the pages. All positions are in
-// the device's units, from the corner of the paper; the report's sizes are in
-// points. `numbered`: "Page n/N" at the foot of every page.
+// Lays a report out on pages twice: once to count them and to decide where
+// each table breaks, then again painting each page as it is reached, so
+// that the device writes a page and forgets it before the next one is built
+// (the footer's "Page n/N" needs the count before the first page is drawn).
+// All positions are in the device's units, from the corner of the paper; the
+// report's sizes are in points. `numbered`: "Page n/N" at the foot of every
+// page.
 class PageComposer
 {
 public:
@@ -126,36 +143,24 @@ public:
         composeContinuation();
     }
 
-    qsizetype pageCount() const { return m_pages.size(); }
-
-    void compose()
+    // Lays the report out without drawing; the first pass.
+    int countPages()
     {
-        startPage();
-        for (const ReportBlock& block : m_document.body)
-            std::visit([this](const auto& part) { place(part); }, block);
-        placeFoot();
+        m_tables.clear();
+        compose();
+        m_pageCount = m_page + 1;
+        return m_pageCount;
     }
 
     // Paints the pages `wanted` selects (all when empty), each numbered
-    // among all of them.
+    // among all of them, after countPages().
     void paint(QPainter& painter, const QPageRanges& wanted)
     {
-        const int count = int(m_pages.size());
-        bool first = true;
-        for (int index = 0; index < count; ++index) {
-            if (!wanted.isEmpty() && !wanted.contains(index + 1))
-                continue;
-            if (!first)
-                m_device.newPage();
-            first = false;
-            const bool header = index == 0 || m_document.frame.headerOnEveryPage;
-            for (const DrawOp& op : header ? m_header : m_continuation)
-                op(painter);
-            for (const DrawOp& op : m_pages[index])
-                op(painter);
-            if (m_numbered)
-                paintFooter(painter, index + 1, count);
-        }
+        m_painter = &painter;
+        m_wanted = wanted;
+        m_anyPainted = false;
+        compose();
+        m_painter = nullptr;
     }
 
 private:
@@ -248,8 +253,7 @@ private:
             shapedLine->glyphs = layout.glyphRuns();
             shapedLine->advance = line.naturalTextWidth();
         }
-        use.lines.insert(text, shapedLine);
-        return shapedLine;
+        return remember(use.lines, text, std::shared_ptr<const ShapedLine>(std::move(shapedLine)));
     }
 
     Paragraph paragraph(const QString& text, double size, bool bold, double width, bool centred = false) const
@@ -281,23 +285,33 @@ private:
                 y += line.height();
             }
             layout->endLayout();
-            known = use.wrapped.insert(key, {std::move(layout), y});
+            const FontUse::Wrapped& kept = remember(use.wrapped, key, FontUse::Wrapped{std::move(layout), y});
+            laid.wrapped = kept.layout;
+            laid.height = kept.height;
+            return laid;
         }
         laid.wrapped = known->layout;
         laid.height = known->height;
         return laid;
     }
 
-    // Adds a paragraph at the left of the column, below the previous one.
+    // Adds a paragraph of the header, drawn again on every page that has it.
     static void addText(QList<DrawOp>& ops, Paragraph text, QPointF at, QColor color)
     {
         ops.append([text = std::move(text), at, color](QPainter& painter) { text.draw(painter, at, color); });
     }
 
+    // Draws a paragraph of the body when its page is being painted.
+    void drawText(const Paragraph& text, QPointF at, const QColor& color)
+    {
+        if (m_visible)
+            text.draw(*m_painter, at, color);
+    }
+
     // The cells of one table row. Those drawn from one font's glyphs go out
     // as a single glyph run: the PDF then holds one text object per row
     // instead of one per cell, which keeps a long journal small and quick.
-    static void addRow(QList<DrawOp>& ops, const QList<Paragraph>& cells, const QList<QPointF>& corners)
+    void drawRow(const QList<Paragraph>& cells, const QList<QPointF>& corners)
     {
         QRawFont font;
         QList<quint32> glyphs;
@@ -308,7 +322,7 @@ private:
                                    && (!font.isValid() || cell.line->glyphs.first().rawFont() == font);
             if (!mergeable) {
                 if (cell.wrapped || (cell.line && !cell.line->glyphs.isEmpty()))
-                    addText(ops, cell, corners[column], kText);
+                    drawText(cell, corners[column], kText);
                 continue;
             }
             const QGlyphRun& run = cell.line->glyphs.first();
@@ -324,10 +338,8 @@ private:
         row.setRawFont(font);
         row.setGlyphIndexes(glyphs);
         row.setPositions(positions);
-        ops.append([row](QPainter& painter) {
-            painter.setPen(kText);
-            painter.drawGlyphRun(QPointF(0, 0), row);
-        });
+        m_painter->setPen(kText);
+        m_painter->drawGlyphRun(QPointF(0, 0), row);
     }
 
     void composeHeader()
@@ -399,16 +411,45 @@ private:
         painter.drawText(QPointF(m_left + m_width - pageWidth, baseline), pageText);
     }
 
+    void compose()
+    {
+        m_page = -1;
+        m_tableIndex = 0;
+        startPage();
+        for (const ReportBlock& block : m_document.body)
+            std::visit([this](const auto& part) { place(part); }, block);
+        placeFoot();
+        finishPage();
+    }
+
+    // Ends the page being painted and starts the next one, painted when it
+    // is wanted: the device writes the previous page out at newPage().
     void startPage()
     {
-        m_pages.append(QList<DrawOp>());
-        m_y = m_pages.size() == 1 ? m_headerBottom : nextPagesBodyTop();
+        finishPage();
+        ++m_page;
+        m_y = m_page == 0 ? m_headerBottom : nextPagesBodyTop();
         m_pageTop = m_y;
+        m_visible = m_painter && (m_wanted.isEmpty() || m_wanted.contains(m_page + 1));
+        if (!m_visible)
+            return;
+        if (m_anyPainted)
+            m_device.newPage();
+        m_anyPainted = true;
+        const bool header = m_page == 0 || m_document.frame.headerOnEveryPage;
+        for (const DrawOp& op : header ? m_header : m_continuation)
+            op(*m_painter);
+    }
+
+    void finishPage()
+    {
+        if (m_visible && m_numbered)
+            paintFooter(*m_painter, m_page + 1, m_pageCount);
+        m_visible = false;
     }
 
     double remaining() const { return m_bottom - m_y; }
     bool atPageTop() const { return m_y <= m_pageTop; }
-    QList<DrawOp>& page() { return m_pages.last(); }
 
     // A new page when `height` does not fit below what the page holds.
     void makeRoom(double height)
@@ -421,7 +462,7 @@ private:
     {
         const Paragraph text = paragraph(block.text, block.size, block.bold, m_width);
         makeRoom(text.height);
-        addText(page(), text, {m_left, m_y}, colorOf(block.tone));
+        drawText(text, {m_left, m_y}, colorOf(block.tone));
         m_y += text.height;
     }
 
@@ -442,83 +483,107 @@ private:
         const Paragraph value = paragraph(line.value, 0, true, valueWidth);
         const double height = std::max(label.height, value.height);
         makeRoom(height);
-        addText(page(), label, {m_left, m_y}, kText);
-        addText(page(), value, {m_left + pt(kLineLabelWidth), m_y}, kText);
+        drawText(label, {m_left, m_y}, kText);
+        drawText(value, {m_left + pt(kLineLabelWidth), m_y}, kText);
         m_y += height + pt(kLineSpaceBelow);
+    }
+
+    // Where a table's columns and rows fall, worked out by the counting
+    // pass and followed by the painting one.
+    struct TableLayout
+    {
+        QList<double> widths;
+        QList<double> offsets;
+        double headerHeight = 0;
+        QList<double> heights;
+        QList<PageRows> chunks;
+    };
+
+    // The cells of one row laid out in their columns, and the row's height.
+    std::pair<QList<Paragraph>, double> rowOf(const QStringList& cells, const QList<double>& widths, bool header) const
+    {
+        const double padding = pt(kCellPadding);
+        QList<Paragraph> row;
+        row.reserve(widths.size());
+        double height = 0;
+        for (qsizetype column = 0; column < widths.size(); ++column) {
+            row.append(paragraph(cells.value(column), 8, header, widths[column] - 2 * padding, header));
+            height = std::max(height, row.last().height);
+        }
+        return {std::move(row), height + 2 * padding};
+    }
+
+    TableLayout layOut(const TableBlock& table) const
+    {
+        TableLayout layout;
+        double x = m_left;
+        for (const double width : columnWidths(table.widths, m_width / m_scale, unbreakableWidths(table))) {
+            layout.offsets.append(x);
+            layout.widths.append(pt(width));
+            x += pt(width);
+        }
+        layout.headerHeight = rowOf(table.headers, layout.widths, true).second;
+        layout.heights.reserve(table.rows.size());
+        for (const QStringList& cells : table.rows)
+            layout.heights.append(rowOf(cells, layout.widths, false).second);
+        layout.chunks = paginateRows(layout.heights, layout.headerHeight, remaining(), m_bottom - nextPagesBodyTop());
+        return layout;
     }
 
     void place(const TableBlock& table)
     {
-        const QList<double> points = columnWidths(table.widths, m_width / m_scale, unbreakableWidths(table));
-        QList<double> widths;
-        QList<double> offsets;
-        double x = m_left;
-        for (const double width : points) {
-            offsets.append(x);
-            widths.append(pt(width));
-            x += pt(width);
-        }
+        if (!m_painter)
+            m_tables.append(layOut(table));
+        const TableLayout& layout = m_tables.at(m_tableIndex++);
+        const QList<double>& widths = layout.widths;
         const double padding = pt(kCellPadding);
-        const auto rowOf = [&](const QStringList& cells, bool header) {
-            QList<Paragraph> row;
-            double height = 0;
-            for (int column = 0; column < widths.size(); ++column) {
-                row.append(paragraph(cells.value(column), 8, header, widths[column] - 2 * padding, header));
-                height = std::max(height, row.last().height);
-            }
-            return std::make_pair(std::move(row), height + 2 * padding);
-        };
-        const auto [headerCells, headerHeight] = rowOf(table.headers, true);
-        QList<QList<Paragraph>> rows;
-        QList<double> heights;
-        rows.reserve(table.rows.size());
-        heights.reserve(table.rows.size());
-        for (const QStringList& cells : table.rows) {
-            auto [row, height] = rowOf(cells, false);
-            rows.append(std::move(row));
-            heights.append(height);
-        }
-        const double tableWidth = x - m_left;
-        const double bodyHeight = m_bottom - nextPagesBodyTop();
-        const QList<PageRows> chunks = paginateRows(heights, headerHeight, remaining(), bodyHeight);
-        for (int chunk = 0; chunk < chunks.size(); ++chunk) {
-            const PageRows& rowsOfPage = chunks[chunk];
-            if (chunk > 0 || (rowsOfPage.count == 0 && !rows.isEmpty()))
+        const double tableWidth = layout.offsets.isEmpty() ? 0 : layout.offsets.last() + widths.last() - m_left;
+        const bool hasRows = !table.rows.isEmpty();
+        for (qsizetype chunk = 0; chunk < layout.chunks.size(); ++chunk) {
+            const PageRows& rowsOfPage = layout.chunks[chunk];
+            if (chunk > 0 || (rowsOfPage.count == 0 && hasRows))
                 startPage();
-            if (rowsOfPage.count == 0 && !rows.isEmpty())
+            if (rowsOfPage.count == 0 && hasRows)
                 continue;
-            const QRectF headerRect(m_left, m_y, tableWidth, headerHeight);
-            page().append([headerRect](QPainter& painter) { painter.fillRect(headerRect, kNavy); });
-            for (int column = 0; column < widths.size(); ++column)
-                addText(page(), headerCells[column], {offsets[column] + padding, m_y + padding}, Qt::white);
-            m_y += headerHeight;
+            const int end = rowsOfPage.first + rowsOfPage.count;
+            if (!m_visible) {
+                // The same sums as when painted, so that both passes break
+                // the pages after the table at the same place.
+                m_y += layout.headerHeight;
+                for (int index = rowsOfPage.first; index < end; ++index)
+                    m_y += layout.heights[index];
+                continue;
+            }
+            m_painter->fillRect(QRectF(m_left, m_y, tableWidth, layout.headerHeight), kNavy);
+            const QList<Paragraph> headerCells = rowOf(table.headers, widths, true).first;
+            for (qsizetype column = 0; column < widths.size(); ++column)
+                drawText(headerCells[column], {layout.offsets[column] + padding, m_y + padding}, Qt::white);
+            m_y += layout.headerHeight;
             // The shading and the lines of the page's rows go out as two
             // shapes, drawn under the texts.
             QList<QRectF> shading;
             QList<QRectF> lines;
             const double lineWidth = pt(0.5);
             double y = m_y;
-            for (int index = rowsOfPage.first; index < rowsOfPage.first + rowsOfPage.count; ++index) {
+            for (int index = rowsOfPage.first; index < end; ++index) {
                 if (rowShaded(index))
-                    shading.append(QRectF(m_left, y, tableWidth, heights[index]));
+                    shading.append(QRectF(m_left, y, tableWidth, layout.heights[index]));
                 if (index > rowsOfPage.first)
                     lines.append(QRectF(m_left, y - lineWidth / 2, tableWidth, lineWidth));
-                y += heights[index];
+                y += layout.heights[index];
             }
-            page().append([shading, lines](QPainter& painter) {
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(kPaleBlue);
-                painter.drawRects(shading);
-                painter.setBrush(kLightGrey);
-                painter.drawRects(lines);
-                painter.setBrush(Qt::NoBrush);
-            });
-            for (int index = rowsOfPage.first; index < rowsOfPage.first + rowsOfPage.count; ++index) {
-                QList<QPointF> corners;
-                for (int column = 0; column < widths.size(); ++column)
-                    corners.append({offsets[column] + padding, m_y + padding});
-                addRow(page(), rows[index], corners);
-                m_y += heights[index];
+            m_painter->setPen(Qt::NoPen);
+            m_painter->setBrush(kPaleBlue);
+            m_painter->drawRects(shading);
+            m_painter->setBrush(kLightGrey);
+            m_painter->drawRects(lines);
+            m_painter->setBrush(Qt::NoBrush);
+            QList<QPointF> corners(widths.size());
+            for (int index = rowsOfPage.first; index < end; ++index) {
+                for (qsizetype column = 0; column < widths.size(); ++column)
+                    corners[column] = {layout.offsets[column] + padding, m_y + padding};
+                drawRow(rowOf(table.rows[index], widths, false).first, corners);
+                m_y += layout.heights[index];
             }
         }
     }
@@ -601,8 +666,8 @@ private:
         if (height > remaining())
             startPage();
         const double top = m_bottom - height;
-        for (Placed& part : parts)
-            addText(page(), std::move(part.text), {m_left, top + part.y}, part.color);
+        for (const Placed& part : parts)
+            drawText(part.text, {m_left, top + part.y}, part.color);
         m_y = m_bottom;
     }
 
@@ -625,7 +690,16 @@ private:
     mutable std::map<int, std::unique_ptr<FontUse>> m_fontUses;
     QList<DrawOp> m_header;
     QList<DrawOp> m_continuation;
-    QList<QList<DrawOp>> m_pages;
+    QList<TableLayout> m_tables;
+    qsizetype m_tableIndex = 0;
+    int m_page = -1;
+    int m_pageCount = 0;
+    // Set while painting; the counting pass draws nothing.
+    QPainter* m_painter = nullptr;
+    QPageRanges m_wanted;
+    // Whether the page being laid out is painted, and whether any was.
+    bool m_visible = false;
+    bool m_anyPainted = false;
 };
 
 }  // namespace
@@ -679,12 +753,12 @@ void paintReport(QPagedPaintDevice& device, const ReportDocument& document, cons
     const PrintFonts fonts;
     std::optional<PageComposer> composer;
     composer.emplace(device, fonts, document, document.frame.pageFooter);
-    composer->compose();
     // Every page of a report that overflows says where it stands: laid out
     // again with room for the page numbers at the foot.
-    if (!document.frame.pageFooter && composer->pageCount() > 1) {
+    const int pages = composer->countPages();
+    if (!document.frame.pageFooter && pages > 1) {
         composer.emplace(device, fonts, document, true);
-        composer->compose();
+        composer->countPages();
     }
     QPainter painter;
     if (!painter.begin(&device))

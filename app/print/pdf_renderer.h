@@ -48,8 +48,10 @@ QByteArray renderPdf(const ReportDocument& document, const QString& title);
 // the report's margins measured from the paper's edge, and paints the pages
 // `wanted` selects (from 1; all when empty), each still numbered among all.
 // The text stays text: a printer without PDF gets the same vector pages as
-// the PDF. Fails with a CashError when the fonts cannot be loaded or the
-// device cannot be painted on.
+// the PDF. Each page is handed to the device as soon as it is drawn, so what
+// is held while painting does not grow with the number of pages. Fails with
+// a CashError when the fonts cannot be loaded or the device cannot be
+// painted on.
 void paintReport(QPagedPaintDevice& device, const ReportDocument& document, const QPageRanges& wanted = {});
 
 }  // namespace ledravine

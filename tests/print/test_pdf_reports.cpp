@@ -86,6 +86,29 @@ private Q_SLOTS:
         QVERIFY(all.indexOf(QStringLiteral("400,00")) > all.indexOf(QStringLiteral("390,00")));
     }
 
+    // More distinct numbers and amounts than the renderer keeps shaped, on
+    // more pages than any other test: every movement is still on a page, in
+    // order, and the last page counts them all.
+    void everyMovementOfALongJournalIsPrintedInOrder()
+    {
+        constexpr int kCount = 3000;
+        JournalData data = journalOf(0);
+        for (int index = 0; index < kCount; ++index)
+            data.movements.push_back(movement(700000 + index, "versement", 1000 + 37 * index));
+        const PdfReading pdf(renderPdf(journalDocument(data, kSession), QStringLiteral("journal")));
+        QVERIFY(pdf.pageCount() > 1);
+        const QString all = pdf.text();
+        qsizetype previous = -1;
+        for (int index = 0; index < kCount; ++index) {
+            const QString number = QString::number(700000 + index);
+            const qsizetype found = all.indexOf(number, previous + 1);
+            QVERIFY2(found > previous, qPrintable(number));
+            previous = found;
+        }
+        QVERIFY(all.contains(QStringLiteral("%1 mouvements dans la période.").arg(kCount)));
+        QVERIFY(pdf.pageText(pdf.pageCount()).contains(QStringLiteral("Page %1/%1").arg(pdf.pageCount())));
+    }
+
     // A shop passes movement 1 000 within months: a number of any length
     // reads whole in the "N°" column and its row stays one line high.
     void longMovementNumbersStayOnOneLine_data()
@@ -140,6 +163,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("ranges");
         QTest::newRow("journal, landscape") << false << QString();
         QTest::newRow("journal, pages 2 and 3") << false << QStringLiteral("2-3");
+        QTest::newRow("journal, pages 1 and 3") << false << QStringLiteral("1,3");
         QTest::newRow("voucher, portrait") << true << QString();
     }
     void printerGetsTheReportsOwnPages()
