@@ -288,8 +288,10 @@ Json Accounts::createCashier(const Caller& caller, const Json& body)
     const std::string hash = Credentials::hashPassword(password);
 
     auto lock = m_db.lock();
-    if (findAccount(m_db, username))
-        throw ApiError(409, "Le compte « " + username + " » existe déjà.");
+    // "PATRON" beside "patron" would be two accounts a person cannot tell
+    // apart (letters of the basic Latin alphabet; SQLite folds no others).
+    if (auto same = m_db.query("SELECT username FROM accounts WHERE username = ? COLLATE NOCASE", username); same.step())
+        throw ApiError(409, "Le compte « " + same.text(0) + " » existe déjà.");
     m_db.run("INSERT INTO accounts(username, password_hash, role, owner, can_edit, active, created_at) "
              "VALUES (?, ?, ?, 0, ?, 1, ?)",
              username, hash, cashRole, canEdit, timestamp());

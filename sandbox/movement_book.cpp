@@ -162,8 +162,13 @@ MovementBook::Recorded MovementBook::create(const Caller& caller, const Json& bo
     const std::string requestId = trimmed(fields.text("request_id", 128));
     if (requestId.empty())
         throw ApiError(422, "Identifiant de saisie (« request_id ») manquant.");
-    if (const auto known = m_db.scalar(0, "SELECT id FROM movements WHERE request_id = ?", requestId); known != 0)
-        return Recorded{reply(known), true};
+    // A repeat answers the movement recorded first, to its author only:
+    // another account would get someone else's entry, and learn it exists.
+    if (auto known = m_db.query("SELECT id, author FROM movements WHERE request_id = ?", requestId); known.step()) {
+        if (known.text(1) != caller.username)
+            throw ApiError(409, "Cet identifiant de saisie (« request_id ») a déjà servi pour un autre compte.");
+        return Recorded{reply(known.integer(0)), true};
+    }
 
     const std::string kind = fields.text("kind", 32);
     if (!isOneOf(kind, kinds))

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void passwordAsTyped();
     void nameAsOneSegment_data();
     void nameAsOneSegment();
+    void namesDifferingInCaseAreOneAccount();
 
 private:
     SandboxReply login(const std::string& username, const std::string& password);
@@ -253,6 +254,19 @@ void TestSandboxClosingsAccounts::nameAsOneSegment()
         QCOMPARE(listed(other), (Json{{"username", other}, {"active", true}, {"can_edit_cash_movements", false}}));
         QCOMPARE(login(other, firstPassword).status, 200);
     }
+}
+
+// Two names a person cannot tell apart are one account.
+void TestSandboxClosingsAccounts::namesDifferingInCaseAreOneAccount()
+{
+    QCOMPARE(create("Caisse7", firstPassword).status, 201);
+    const auto again = create("CAISSE7", firstPassword);
+    QCOMPARE(again.status, 409);
+    QCOMPARE(again.detail(), std::string("Le compte « Caisse7 » existe déjà."));
+    const auto owner = create("PATRON", firstPassword);
+    QCOMPARE(owner.status, 409);
+    QCOMPARE(owner.detail(), std::string("Le compte « patron » existe déjà."));
+    QVERIFY(listed("CAISSE7").is_null());
 }
 
 QTEST_GUILESS_MAIN(TestSandboxClosingsAccounts)

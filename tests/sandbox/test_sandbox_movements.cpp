@@ -381,9 +381,13 @@ void TestSandboxMovements::requestIdRecordsOnce()
     QCOMPARE(first.status, 201);
     body["amount"] = "9 999";
     body["label"] = "Autre chose";
-    const auto repeat = m_editor->post("/api/v1/caisse/mouvements", body);
+    const auto repeat = m_cashier->post("/api/v1/caisse/mouvements", body);
     QCOMPARE(repeat.status, 200);
     QCOMPARE(repeat.body, first.body);
+    // Another account gets neither the entry nor a new one.
+    const auto elsewhere = m_editor->post("/api/v1/caisse/mouvements", body);
+    QCOMPARE(elsewhere.status, 409);
+    QCOMPARE(elsewhere.detail(), std::string("Cet identifiant de saisie (« request_id ») a déjà servi pour un autre compte."));
     QCOMPARE(balance(day()), before + 100000);
 }
 
