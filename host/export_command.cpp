@@ -154,9 +154,9 @@ class FileOutput final : public ReportOutput
 public:
     explicit FileOutput(QString path) : m_path(std::move(path)) {}
 
-    QCoro::Task<> print(QByteArray pdf, QString /*fileName*/) override
+    QCoro::Task<> print(PrintedReport report) override
     {
-        writeFileAtomically(m_path, pdf);
+        writeFileAtomically(m_path, report.pdf);
         co_return;
     }
 
@@ -197,12 +197,13 @@ QCoro::Task<JsonObject> movementOfDay(CashApi& api, QString day, qint64 id, Load
         const qint64 count = items.is_array() ? qint64(items.size()) : 0;
         offset += count;
         loaded += qsizetype(count);
+        const qint64 total = integerAt(reply, "total");
         if (progress)
-            progress(page, loaded);
+            progress(page, loaded, total);
         for (const JsonObject& movement : listOf(items))
             if (!found && MovementRecord(movement).id() == id)
                 found = movement;
-        if (!found && (count == 0 || offset >= integerAt(reply, "total")))
+        if (!found && (count == 0 || offset >= total))
             throw CashError(QStringLiteral("Mouvement %1 introuvable le %2.").arg(id).arg(frenchDay(day)));
     }
     JsonObject detailed = co_await withHistories(api, std::move(*found));
@@ -306,7 +307,7 @@ QCoro::Task<int> runExport(ExportCommand command, ExportMessages tell)
     QString noun = QStringLiteral("mouvement");
     if (command.report == ExportCommand::Report::Documents)
         noun = QStringLiteral("document");
-    const LoadProgress progress = [tell, noun](int page, qsizetype loaded) {
+    const LoadProgress progress = [tell, noun](int page, qsizetype loaded, qint64) {
         tell(progressLine(page, loaded, noun));
     };
     CashPrint print(api, output, progress);

@@ -28,6 +28,7 @@ qint64 readWholeNumber(const QString& text)
     return value;
 }
 
+}  // namespace
 
 QString groupThousands(QString digits)
 {
@@ -35,8 +36,6 @@ QString groupThousands(QString digits)
         digits.insert(at, QLatin1Char(' '));
     return digits;
 }
-
-}  // namespace
 
 qint64 centsOf(const Json& value)
 {

@@ -15,6 +15,10 @@ namespace ledravine {
 // range, counts as 0. Never fails.
 QString money(const Json& cents);
 
+// Plain digits grouped by thousands as money() groups them: "28767" gives
+// "28 767".
+QString groupThousands(QString digits);
+
 // The cents money() reads from `value`: 0 for anything unreadable.
 qint64 centsOf(const Json& value);
 

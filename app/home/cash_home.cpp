@@ -104,7 +104,8 @@ CashHome::CashHome(CashApi& api, std::function<void()> onLogout, CashHomeState::
     m_sections->addWidget(m_documentsView);
     m_sections->addWidget(newEntry);
     m_sections->addWidget(m_journalView);
-    m_reportsView = new ReportsView(state, reportRunnerOver(api, this), ui::textAskerOver(this), [this] { openUsers(); });
+    m_reportsView = new ReportsView(state, reportRunnerOver(api, this, state.reportsSection().progress()),
+                                    ui::textAskerOver(this), [this] { openUsers(); });
     m_sections->addWidget(m_reportsView);
 
     auto* column = new QVBoxLayout;

@@ -4,26 +4,31 @@
 #include "cash_api/cash_error.h"
 #include "print/pdf_renderer.h"
 
+#include <memory>
+
 namespace ledravine {
 
 namespace {
 
 constexpr int kPageSize = 1000;
 
-// A report built in the format asked for, ready to hand over.
+// A report built in the format asked for, ready to hand over: the PDF with
+// its layout, or the workbook in `bytes` (no layout).
 struct FinishedReport
 {
     QByteArray bytes;
     QString fileName;
-    bool workbook = false;
+    std::shared_ptr<const ReportDocument> document;
 };
 
 template <typename Workbook, typename Document>
 FinishedReport finished(CashReportFormat format, const QString& stem, Workbook workbook, Document document)
 {
     if (format == CashReportFormat::excel)
-        return {buildExcel(workbook()), xlsxFileName(stem), true};
-    return {renderPdf(document(), stem), pdfFileName(stem), false};
+        return {buildExcel(workbook()), xlsxFileName(stem), nullptr};
+    auto layout = std::make_shared<const ReportDocument>(document());
+    QByteArray pdf = renderPdf(*layout, stem);
+    return {std::move(pdf), pdfFileName(stem), std::move(layout)};
 }
 
 FinishedReport finishedVoucher(const JsonObject& movement, const ReportSession& session, CashReportFormat format)
@@ -35,16 +40,20 @@ FinishedReport finishedVoucher(const JsonObject& movement, const ReportSession& 
 
 QCoro::Task<> handOver(ReportOutput& output, FinishedReport report)
 {
-    if (report.workbook)
+    if (!report.document) {
         co_await output.shareExcel(std::move(report.bytes), std::move(report.fileName));
-    else
-        co_await output.print(std::move(report.bytes), std::move(report.fileName));
+        co_return;
+    }
+    // Named rather than a temporary of the co_await: GCC 12 destroys such a
+    // temporary twice.
+    PrintedReport printed{std::move(report.bytes), std::move(report.fileName), std::move(report.document)};
+    co_await output.print(std::move(printed));
 }
 
 }  // namespace
 
-CashPrint::CashPrint(CashApi& api, ReportOutput& output, LoadProgress progress)
-    : m_api(api), m_output(output), m_progress(std::move(progress))
+CashPrint::CashPrint(CashApi& api, ReportOutput& output, LoadProgress progress, std::function<void()> layingOut)
+    : m_api(api), m_output(output), m_progress(std::move(progress)), m_layingOut(std::move(layingOut))
 {
 }
 
@@ -80,9 +89,10 @@ QCoro::Task<JsonList> CashPrint::allPages(QString path, Query query)
             pageCount = qint64(items.size());
         }
         offset += pageCount;
+        const qint64 total = integerAt(reply, "total");
         if (m_progress)
-            m_progress(page, qsizetype(entries.size()));
-        if (pageCount == 0 || offset >= integerAt(reply, "total"))
+            m_progress(page, qsizetype(entries.size()), total);
+        if (pageCount == 0 || offset >= total)
             break;
     }
     co_return entries;
@@ -104,6 +114,8 @@ QCoro::Task<> CashPrint::period(QString firstDay, QString lastDay, QString kind,
         const Query closingDay{{QStringLiteral("day"), lastDay}};
         data.closingReport = co_await m_api.get(dailyPath, closingDay);
     }
+    if (m_layingOut)
+        m_layingOut();
     FinishedReport report = finished(
         format, journalFileStem(kind, firstDay, lastDay), [&] { return journalWorkbook(data, session); },
         [&] { return journalDocument(data, session); });
@@ -123,6 +135,8 @@ QCoro::Task<> CashPrint::documents(QString status, CashReportFormat format, QStr
     if (!typeCode.isEmpty())
         query.append({QStringLiteral("type_doc"), typeCode});
     data.documents = co_await allPages(QStringLiteral("/api/v1/caisse/documents"), std::move(query));
+    if (m_layingOut)
+        m_layingOut();
     FinishedReport report = finished(
         format, documentsFileStem(status, firstDay, lastDay), [&] { return documentsWorkbook(data, session); },
         [&] { return documentsDocument(data, session); });
@@ -142,9 +156,10 @@ QCoro::Task<> CashPrint::fetchedVoucher(MovementFetch fetch, CashReportFormat fo
     co_await handOver(m_output, finishedVoucher(movement, session, format));
 }
 
-QCoro::Task<> runReport(CashApi& api, ReportOutput& output, ReportRequest request)
+QCoro::Task<> runReport(CashApi& api, ReportOutput& output, ReportRequest request, LoadProgress progress,
+                        std::function<void()> layingOut)
 {
-    CashPrint print(api, output);
+    CashPrint print(api, output, std::move(progress), std::move(layingOut));
     if (request.kind == ReportRequest::Kind::Documents) {
         co_await print.documents(request.status, request.format, request.dateFrom, request.search, request.dateTo,
                                  request.typeFilter);

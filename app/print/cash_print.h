@@ -2,6 +2,7 @@
 
 #include "cash_api/http_exchange.h"
 #include "cash_api/json.h"
+#include "print/printed_report.h"
 #include "print/report_contents.h"
 #include "reports/report_texts.h"
 
@@ -22,16 +23,17 @@ class ReportOutput
 {
 public:
     virtual ~ReportOutput() = default;
-    // The finished PDF and its file name ("LEDRAVINE-….pdf").
-    virtual QCoro::Task<> print(QByteArray pdf, QString fileName) = 0;
+    // The finished PDF, its file name and its layout.
+    virtual QCoro::Task<> print(PrintedReport report) = 0;
     // The finished workbook and the file name it is offered under
     // ("LEDRAVINE-….xlsx").
     virtual QCoro::Task<> shareExcel(QByteArray workbook, QString fileName) = 0;
 };
 
-// Told after each page of records is loaded: the page number (from 1) and
-// how many records have been loaded so far.
-using LoadProgress = std::function<void(int page, qsizetype loaded)>;
+// Told after each page of records is loaded: the page number (from 1), how
+// many records have been loaded so far and how many the server says there
+// are in all (0 when it did not say).
+using LoadProgress = std::function<void(int page, qsizetype loaded, qint64 total)>;
 
 // The printed reports: each one reloads the company block, fetches what it
 // prints afresh from the server, builds the whole document and hands it to
@@ -39,7 +41,9 @@ using LoadProgress = std::function<void(int page, qsizetype loaded)>;
 class CashPrint
 {
 public:
-    CashPrint(CashApi& api, ReportOutput& output, LoadProgress progress = {});
+    // `layingOut` is told when the records of a journal or documents report
+    // are all in and its document is being built.
+    CashPrint(CashApi& api, ReportOutput& output, LoadProgress progress = {}, std::function<void()> layingOut = {});
 
     // The cash journal of a period, for one movement kind or all ("").
     QCoro::Task<> period(QString firstDay, QString lastDay, QString kind,
@@ -68,9 +72,12 @@ private:
     CashApi& m_api;
     ReportOutput& m_output;
     LoadProgress m_progress;
+    std::function<void()> m_layingOut;
 };
 
-// Runs one report of the reports section as the request describes it.
-QCoro::Task<> runReport(CashApi& api, ReportOutput& output, ReportRequest request);
+// Runs one report of the reports section as the request describes it,
+// telling its progress as CashPrint does.
+QCoro::Task<> runReport(CashApi& api, ReportOutput& output, ReportRequest request, LoadProgress progress = {},
+                        std::function<void()> layingOut = {});
 
 }  // namespace ledravine

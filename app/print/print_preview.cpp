@@ -5,6 +5,7 @@
 #ifndef Q_OS_WIN
 #include "print/print_queue.h"
 #endif
+#include "print/pdf_renderer.h"
 #include "print/saved_file.h"
 #include "ui/dialog_run.h"
 #include "ui/icon.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
-#include <QPainter>
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QPointer>
@@ -45,49 +45,20 @@ QCoro::Task<QString> systemSavePath(QWidget* parent, QString suggestedName)
     co_return end.code == QDialog::Accepted ? end.value : QString();
 }
 
-QCoro::Task<bool> systemPrint(QWidget* parent, QByteArray pdf, QString fileName)
+QCoro::Task<bool> systemPrint(QWidget* parent, PrintedReport report)
 {
     // The printer outlives the dialog: its settings are read after it closed.
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(fileName);
+    printer->setDocName(report.fileName);
     auto* dialog = new QPrintDialog(printer.get(), parent);
-    dialog->setWindowTitle(QStringLiteral("Imprimer ") + fileName);
+    dialog->setWindowTitle(QStringLiteral("Imprimer ") + report.fileName);
     dialog->setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintToFile
                        | QAbstractPrintDialog::PrintShowPageSize);
     const int code = co_await ui::runDialog(dialog);
     if (code != QDialog::Accepted)
         co_return false;
-    sendToPrinter(*printer, pdf, fileName);
+    sendToPrinter(*printer, report);
     co_return true;
-}
-
-// For printers that take no PDF: each page drawn at the printer's resolution.
-void drawPages(QPrinter& printer, const QByteArray& pdf)
-{
-    QBuffer buffer;
-    buffer.setData(pdf);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready)
-        throw CashError(QStringLiteral("Impression impossible : le document n’a pas pu être relu."));
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw CashError(QStringLiteral("Impression impossible : l’imprimante n’a pas pu être ouverte."));
-    const QPageRanges ranges = printer.pageRanges();
-    bool first = true;
-    for (int page = 0; page < document.pageCount(); ++page) {
-        if (!ranges.isEmpty() && !ranges.contains(page + 1))
-            continue;
-        if (!first)
-            printer.newPage();
-        first = false;
-        const QRect target = painter.viewport();
-        const QSizeF points = document.pagePointSize(page);
-        const QSize size = points.scaled(target.size(), Qt::KeepAspectRatio).toSize();
-        painter.drawImage(QRect(target.topLeft(), size), document.render(page, size));
-    }
-    painter.end();
 }
 
 }  // namespace
@@ -97,27 +68,44 @@ PrintServices PrintServices::system()
     return {systemSavePath, systemPrint};
 }
 
-void sendToPrinter(QPrinter& printer, const QByteArray& pdf, const QString& fileName)
+PrinterRoute routeFor(const QPrinter& printer)
 {
-    if (printer.outputFormat() == QPrinter::PdfFormat) {
-        writeFileAtomically(printer.outputFileName(), pdf);
-        return;
-    }
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return PrinterRoute::file;
 #ifndef Q_OS_WIN
-    if (!printer.printerName().isEmpty() && cupsAvailable()) {
-        submitPdf(pdf, {printer.printerName(), fileName, printer.copyCount(), printer.pageRanges().toString()});
-        return;
-    }
-#else
-    Q_UNUSED(fileName)
+    if (!printer.printerName().isEmpty() && cupsAvailable())
+        return PrinterRoute::queue;
 #endif
-    drawPages(printer, pdf);
+    return PrinterRoute::painted;
 }
 
-PrintPreview::PrintPreview(QByteArray pdf, QString fileName, PrintServices services, QWidget* parent)
-    : ui::Dialog(fileName, parent)
-    , m_pdf(std::move(pdf))
-    , m_fileName(std::move(fileName))
+void sendToPrinter(QPrinter& printer, const PrintedReport& report, PrinterRoute route)
+{
+    switch (route) {
+    case PrinterRoute::file:
+        writeFileAtomically(printer.outputFileName(), report.pdf);
+        return;
+    case PrinterRoute::queue:
+        // Without CUPS (Windows) a queue is painted as any other printer.
+#ifndef Q_OS_WIN
+        submitPdf(report.pdf, {printer.printerName(), report.fileName, printer.copyCount(),
+                               printer.pageRanges().toString()});
+        return;
+#endif
+    case PrinterRoute::painted:
+        paintReport(printer, *report.document, printer.pageRanges());
+        return;
+    }
+}
+
+void sendToPrinter(QPrinter& printer, const PrintedReport& report)
+{
+    sendToPrinter(printer, report, routeFor(printer));
+}
+
+PrintPreview::PrintPreview(PrintedReport report, PrintServices services, QWidget* parent)
+    : ui::Dialog(report.fileName, parent)
+    , m_report(std::move(report))
     , m_services(std::move(services))
     , m_buffer(new QBuffer(this))
     , m_document(new QPdfDocument(this))
@@ -126,7 +114,7 @@ PrintPreview::PrintPreview(QByteArray pdf, QString fileName, PrintServices servi
     setObjectName(QStringLiteral("printPreview"));
     setCloseButtonVisible(true);
     setCardSize(980, 2000);
-    m_buffer->setData(m_pdf);
+    m_buffer->setData(m_report.pdf);
     m_buffer->open(QIODevice::ReadOnly);
     m_document->load(m_buffer);
 
@@ -135,7 +123,7 @@ PrintPreview::PrintPreview(QByteArray pdf, QString fileName, PrintServices servi
     m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     m_view->setPageSpacing(12);
     m_view->setMinimumHeight(360);
-    m_view->setAccessibleName(QStringLiteral("Aperçu de ") + m_fileName);
+    m_view->setAccessibleName(QStringLiteral("Aperçu de ") + m_report.fileName);
     m_view->setStyleSheet(QStringLiteral("QPdfView { background: #E8EDF2; border: none; }"));
     bodyLayout()->addWidget(m_view, 1);
 
@@ -197,12 +185,12 @@ QCoro::Task<> PrintPreview::save()
         co_return;
     QPointer<PrintPreview> guard(this);
     setBusy(true);
-    const QString path = co_await m_services.chooseSavePath(this, m_fileName);
+    const QString path = co_await m_services.chooseSavePath(this, m_report.fileName);
     if (!guard)
         co_return;
     if (!path.isEmpty()) {
         try {
-            writeFileAtomically(path, m_pdf);
+            writeFileAtomically(path, m_report.pdf);
             say(QStringLiteral("PDF enregistré : ") + QDir::toNativeSeparators(path), false);
         } catch (const std::exception& error) {
             say(clean(error), true);
@@ -220,7 +208,7 @@ QCoro::Task<> PrintPreview::print()
     QString failure;
     bool sent = false;
     try {
-        sent = co_await m_services.print(this, m_pdf, m_fileName);
+        sent = co_await m_services.print(this, m_report);
     } catch (const std::exception& error) {
         failure = clean(error);
     }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "print/printed_report.h"
 #include "ui/dialog.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -24,20 +24,34 @@ struct PrintServices
     // Asks where to save a file offered under `suggestedName`; "" when the
     // user cancelled.
     std::function<QCoro::Task<QString>(QWidget* parent, QString suggestedName)> chooseSavePath;
-    // Opens the system print dialog for the document `fileName` and sends
-    // the PDF as it is to the chosen printer; completes with whether it was
-    // sent (false: cancelled), fails with a CashError.
-    std::function<QCoro::Task<bool>(QWidget* parent, QByteArray pdf, QString fileName)> print;
+    // Opens the system print dialog for the report's file name and sends the
+    // report to the chosen printer (sendToPrinter); completes with whether it
+    // was sent (false: cancelled), fails with a CashError.
+    std::function<QCoro::Task<bool>(QWidget* parent, PrintedReport report)> print;
 
     // The save dialog and the print dialog of the system.
     static PrintServices system();
 };
 
-// Sends the finished PDF, unchanged, where the printer settings say: a CUPS
-// queue gets the file itself with the copies and pages chosen, "print to
-// file" gets the same bytes, and any other printer gets the pages drawn.
-// Fails with a CashError.
-void sendToPrinter(QPrinter& printer, const QByteArray& pdf, const QString& fileName);
+// How a report reaches a printer.
+enum class PrinterRoute {
+    // "Print to file": the PDF bytes, unchanged, in the printer's output file.
+    file,
+    // A CUPS queue: the PDF bytes, unchanged, with the copies and pages chosen.
+    queue,
+    // Any other printer (every printer on Windows): the report's layout
+    // painted on the printer's pages, as vectors and text, on its paper
+    // turned to the report's orientation, only the pages chosen.
+    painted,
+};
+
+// The route the printer settings call for.
+PrinterRoute routeFor(const QPrinter& printer);
+
+// Sends the report to the printer by `route`. Fails with a CashError.
+void sendToPrinter(QPrinter& printer, const PrintedReport& report, PrinterRoute route);
+// The same, by the route the printer settings call for.
+void sendToPrinter(QPrinter& printer, const PrintedReport& report);
 
 // A finished report shown before it is printed or saved: its pages zoomed to
 // the width, the page count, "Imprimer…", "Enregistrer le PDF…" and
@@ -48,7 +62,7 @@ class PrintPreview final : public ui::Dialog
     Q_OBJECT
 
 public:
-    PrintPreview(QByteArray pdf, QString fileName, PrintServices services, QWidget* parent);
+    PrintPreview(PrintedReport report, PrintServices services, QWidget* parent);
     ~PrintPreview() override;
 
     int pageCount() const;
@@ -65,8 +79,7 @@ private:
     void setBusy(bool busy);
     void say(const QString& text, bool failure);
 
-    QByteArray m_pdf;
-    QString m_fileName;
+    PrintedReport m_report;
     PrintServices m_services;
     QBuffer* m_buffer;
     QPdfDocument* m_document;

@@ -8,10 +8,82 @@ namespace ledravine {
 
 namespace {
 
-// The output lives as long as the task that uses it.
-QCoro::Task<> runReportInPreview(CashApi& api, std::shared_ptr<ReportOutput> output, ReportRequest request)
+// Tells `handingOver` as the finished report goes to the output, before the
+// preview or the save dialog opens and waits for the user.
+class HandingOver final : public ReportOutput
 {
-    co_await runReport(api, *output, std::move(request));
+public:
+    HandingOver(ReportOutput& output, std::function<void()> handingOver)
+        : m_output(output)
+        , m_handingOver(std::move(handingOver))
+    {
+    }
+
+    QCoro::Task<> print(PrintedReport report) override
+    {
+        m_handingOver();
+        co_await m_output.print(std::move(report));
+    }
+
+    QCoro::Task<> shareExcel(QByteArray workbook, QString fileName) override
+    {
+        m_handingOver();
+        co_await m_output.shareExcel(std::move(workbook), std::move(fileName));
+    }
+
+private:
+    ReportOutput& m_output;
+    std::function<void()> m_handingOver;
+};
+
+// One report's line in the progress, from its start until it is handed over
+// or fails; nothing once the progress is gone with its screen.
+class ProgressLine final
+{
+public:
+    ProgressLine(QPointer<ReportProgress> progress, ReportProgress::Records records)
+        : m_progress(std::move(progress))
+        , m_id(m_progress ? m_progress->start(records) : 0)
+    {
+    }
+    ~ProgressLine() { finish(); }
+    Q_DISABLE_COPY_MOVE(ProgressLine)
+
+    void loaded(qsizetype loaded, qint64 total)
+    {
+        if (m_progress)
+            m_progress->loaded(m_id, loaded, total);
+    }
+    void layingOut()
+    {
+        if (m_progress)
+            m_progress->layingOut(m_id);
+    }
+    void finish()
+    {
+        if (m_progress)
+            m_progress->finish(m_id);
+        m_progress = nullptr;
+    }
+
+private:
+    QPointer<ReportProgress> m_progress;
+    int m_id;
+};
+
+// The output lives as long as the task that uses it.
+QCoro::Task<> runReportInPreview(CashApi& api, std::shared_ptr<ReportOutput> output, QPointer<ReportProgress> progress,
+                                 ReportRequest request)
+{
+    ProgressLine line(std::move(progress), request.kind == ReportRequest::Kind::Documents
+                                               ? ReportProgress::Records::documents
+                                               : ReportProgress::Records::movements);
+    HandingOver handingOver(*output, [&line] { line.finish(); });
+    // Named rather than temporaries of the co_await: GCC 12 destroys such
+    // temporaries twice.
+    const LoadProgress loaded = [&line](int, qsizetype count, qint64 total) { line.loaded(count, total); };
+    const std::function<void()> layingOut = [&line] { line.layingOut(); };
+    co_await runReport(api, handingOver, std::move(request), loaded, layingOut);
 }
 
 QCoro::Task<> printVoucherInPreview(CashApi& api, std::shared_ptr<ReportOutput> output, JsonObject movement,
@@ -31,11 +103,11 @@ PreviewOutput::PreviewOutput(QWidget* host, PrintServices services)
 
 PreviewOutput::~PreviewOutput() = default;
 
-QCoro::Task<> PreviewOutput::print(QByteArray pdf, QString fileName)
+QCoro::Task<> PreviewOutput::print(PrintedReport report)
 {
     if (!m_host)
         co_return;
-    auto* preview = new PrintPreview(std::move(pdf), std::move(fileName), m_services, m_host);
+    auto* preview = new PrintPreview(std::move(report), m_services, m_host);
     const ui::DialogEnd<QString> end = co_await ui::runDialogReading(preview, &PrintPreview::failure, QString());
     // A preview left after a refused print or save must not end the report
     // as a success: its failure is the report's.
@@ -53,10 +125,13 @@ QCoro::Task<> PreviewOutput::shareExcel(QByteArray workbook, QString fileName)
         writeFileAtomically(path, workbook);
 }
 
-ReportRunner reportRunnerOver(CashApi& api, QWidget* host, PrintServices services)
+ReportRunner reportRunnerOver(CashApi& api, QWidget* host, ReportProgress& progress, PrintServices services)
 {
     auto output = std::make_shared<PreviewOutput>(host, std::move(services));
-    return [&api, output](const ReportRequest& request) { return runReportInPreview(api, output, request); };
+    QPointer<ReportProgress> shown(&progress);
+    return [&api, output, shown](const ReportRequest& request) {
+        return runReportInPreview(api, output, shown, request);
+    };
 }
 
 VoucherPrinter voucherPrinterOver(CashApi& api, QWidget* host, PrintServices services)

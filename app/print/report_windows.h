@@ -3,6 +3,7 @@
 #include "movements/movement_windows.h"
 #include "print/cash_print.h"
 #include "print/print_preview.h"
+#include "reports/report_progress.h"
 #include "reports/report_texts.h"
 
 #include <QPointer>
@@ -22,7 +23,7 @@ public:
     PreviewOutput(QWidget* host, PrintServices services);
     ~PreviewOutput() override;
 
-    QCoro::Task<> print(QByteArray pdf, QString fileName) override;
+    QCoro::Task<> print(PrintedReport report) override;
     QCoro::Task<> shareExcel(QByteArray workbook, QString fileName) override;
 
 private:
@@ -30,8 +31,11 @@ private:
     PrintServices m_services;
 };
 
-// The reports of the reports section, shown in the preview over `host`.
-ReportRunner reportRunnerOver(CashApi& api, QWidget* host, PrintServices services = PrintServices::system());
+// The reports of the reports section, shown in the preview over `host`, each
+// telling `progress` how far it got until its preview or save dialog opens
+// or it fails.
+ReportRunner reportRunnerOver(CashApi& api, QWidget* host, ReportProgress& progress,
+                              PrintServices services = PrintServices::system());
 
 // The voucher of the movement detail, shown in the preview over `host`.
 VoucherPrinter voucherPrinterOver(CashApi& api, QWidget* host, PrintServices services = PrintServices::system());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cash_api/json.h"
+#include "reports/report_progress.h"
 
 #include <QObject>
 #include <QString>
@@ -23,6 +24,9 @@ public:
     ~ReportsSection() override;
 
     const JsonList& closings() const { return m_closings; }
+    // The reports being built from this section.
+    ReportProgress& progress() { return m_progress; }
+    const ReportProgress& progress() const { return m_progress; }
 
     // Loads, one after the other: meta (a failure is silent), the closings
     // (a failure empties them), the summary of the day (a failure keeps the
@@ -34,6 +38,7 @@ public:
 private:
     SectionHost& m_host;
     JsonList m_closings;
+    ReportProgress m_progress;
 };
 
 }  // namespace ledravine

@@ -15,6 +15,7 @@
 #include "ui/theme.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace ledravine {
@@ -32,6 +33,9 @@ ReportsView::ReportsView(CashHomeState& state, ReportRunner run, TextAsker ask, 
     : QWidget(parent)
     , m_state(state)
     , m_filterLine(textLine(QString(), ui::colors::muted))
+    , m_progress(new QWidget)
+    , m_progressLine(textLine(QString(), ui::colors::navy))
+    , m_progressBar(new QProgressBar)
     , m_expected(textLine(QString(), ui::colors::navy, 18, QFont::DemiBold))
     , m_closed(textLine(QString(), ui::colors::navy))
     , m_close(new ui::Button(ui::icons::lock, QStringLiteral("Clôturer cette journée"), ui::Button::Variant::Filled))
@@ -77,6 +81,19 @@ ReportsView::ReportsView(CashHomeState& state, ReportRunner run, TextAsker ask, 
         items->insertWidget(at++, card);
         m_reportCards.append(card);
     }
+
+    // Under the cards, so that the cashier who pressed one sees it at once.
+    m_progressLine->setObjectName(QStringLiteral("reportProgressLine"));
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setFixedHeight(6);
+    auto* progress = new QVBoxLayout(m_progress);
+    progress->setContentsMargins(0, 4, 0, 4);
+    progress->setSpacing(6);
+    progress->addWidget(m_progressLine);
+    progress->addWidget(m_progressBar);
+    items->insertWidget(at++, m_progress);
+    connect(&state.reportsSection().progress(), &ReportProgress::changed, this, &ReportsView::showProgress);
+    showProgress();
 
     items->insertWidget(at++, new ui::SectionHeading(QStringLiteral("Clôture de caisse"), makeDayButton(state)));
     auto* block = new QWidget;
@@ -145,6 +162,19 @@ void ReportsView::redraw()
     const bool owner = m_state.api().accountOwner();
     m_ownerHeading->setVisible(owner);
     m_usersCard->setVisible(owner);
+}
+
+void ReportsView::showProgress()
+{
+    const ReportProgress& progress = m_state.reportsSection().progress();
+    const QString line = progress.line();
+    m_progressLine->setText(line);
+    m_progressLine->setAccessibleName(line);
+    // A range of 0 to 0 sweeps: the layout, or a page count not known yet.
+    m_progressBar->setRange(0, int(progress.maximum()));
+    m_progressBar->setValue(int(progress.value()));
+    m_progressBar->setAccessibleName(QStringLiteral("Avancement de l’état : ") + line);
+    m_progress->setVisible(progress.running());
 }
 
 void ReportsView::showClosings()

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QLabel;
+class QProgressBar;
 
 namespace ledravine {
 
@@ -23,7 +24,7 @@ class SectionHeading;
 
 // The reports section: the period, the filters the reports take, the five
 // report cards (the card or its PDF button prints, its grid button saves a
-// workbook), the closing block of the day shown with "Clôturer cette
+// workbook), the progress of the reports being built, the closing block of the day shown with "Clôturer cette
 // journée", the recent closings and, for the owner, the cashier accounts
 // card. It draws the home state and loads nothing itself.
 class ReportsView final : public QWidget
@@ -39,6 +40,9 @@ public:
     ~ReportsView() override;
 
     QLabel* filterLine() const { return m_filterLine; }
+    // The running report's line and bar; hidden while none runs.
+    QLabel* progressLine() const { return m_progressLine; }
+    QProgressBar* progressBar() const { return m_progressBar; }
     const QList<ui::ListCard*>& reportCards() const { return m_reportCards; }
     QLabel* expectedLine() const { return m_expected; }
     QLabel* closedLine() const { return m_closed; }
@@ -51,9 +55,13 @@ public:
 private:
     void redraw();
     void showClosings();
+    void showProgress();
 
     CashHomeState& m_state;
     QLabel* m_filterLine;
+    QWidget* m_progress;
+    QLabel* m_progressLine;
+    QProgressBar* m_progressBar;
     QList<ui::ListCard*> m_reportCards;
     QLabel* m_expected;
     QLabel* m_closed;

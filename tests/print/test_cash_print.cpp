@@ -94,20 +94,22 @@ public:
     {
         QByteArray pdf;
         QString fileName;
+        // The layout of a PDF, for printers that take no PDF.
+        std::shared_ptr<const ReportDocument> document;
     };
     QList<Printed> printed;
     // The workbooks, in the same form.
     QList<Printed> shared;
 
-    QCoro::Task<> print(QByteArray pdf, QString fileName) override
+    QCoro::Task<> print(PrintedReport report) override
     {
-        printed.append({std::move(pdf), std::move(fileName)});
+        printed.append({std::move(report.pdf), std::move(report.fileName), std::move(report.document)});
         co_return;
     }
 
     QCoro::Task<> shareExcel(QByteArray workbook, QString fileName) override
     {
-        shared.append({std::move(workbook), std::move(fileName)});
+        shared.append({std::move(workbook), std::move(fileName), nullptr});
         co_return;
     }
 };
@@ -256,6 +258,9 @@ private Q_SLOTS:
         QCOMPARE(output.printed.size(), 1);
         QCOMPARE(output.printed.first().fileName, fileName);
         QVERIFY(output.printed.first().pdf.startsWith("%PDF"));
+        // The PDF travels with its layout, turned as its pages are.
+        QVERIFY(output.printed.first().document);
+        QCOMPARE(output.printed.first().document->frame.landscape, report != QLatin1String("voucher"));
         // The header shows the company the server has just sent.
         QCOMPARE(textAt(server.api().companyInfo(), "raison"), QStringLiteral("Quincaillerie du Plateau"));
     }
@@ -332,9 +337,11 @@ private Q_SLOTS:
         server.server().route("GET", kMovements, pagedList(available, perPage, total));
         RecordingOutput output;
         QList<qsizetype> progress;
-        CashPrint print(server.api(), output, [&progress](int page, qsizetype count) {
+        QList<qint64> totals;
+        CashPrint print(server.api(), output, [&progress, &totals](int page, qsizetype count, qint64 said) {
             QCOMPARE(page, int(progress.size()) + 1);
             progress << count;
+            totals << said;
         });
         QCOMPARE(ReportServer::failureOf(print.period(QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"),
                                                       QStringLiteral("versement"))),
@@ -352,6 +359,8 @@ private Q_SLOTS:
         // handed out.
         QCOMPARE(progress.size(), offsets.size());
         QCOMPARE(progress.last(), qsizetype(loaded));
+        // With each page, the total the server gave (0 when it gave none).
+        QCOMPARE(totals, QList<qint64>(offsets.size(), std::max(total, 0)));
         QCOMPARE(output.printed.size(), 1);
     }
 
@@ -364,7 +373,7 @@ private Q_SLOTS:
                               http::HttpReply::json(200, R"({"items":[{"id":1},7,"x",null,{"id":2}],"total":5})"));
         RecordingOutput output;
         qsizetype loaded = -1;
-        CashPrint print(server.api(), output, [&loaded](int, qsizetype count) { loaded = count; });
+        CashPrint print(server.api(), output, [&loaded](int, qsizetype count, qint64) { loaded = count; });
         QCOMPARE(ReportServer::failureOf(print.period(QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"),
                                                       QString())),
                  QString());
@@ -469,7 +478,7 @@ private Q_SLOTS:
         server.server().route("GET", kDocuments, pagedList(count, 1000, count));
         RecordingOutput output;
         qsizetype loaded = 0;
-        CashPrint print(server.api(), output, [&loaded](int, qsizetype total) { loaded = total; });
+        CashPrint print(server.api(), output, [&loaded](int, qsizetype count, qint64) { loaded = count; });
         QCOMPARE(ReportServer::failureOf(print.documents(QStringLiteral("soldee"), CashReportFormat::pdf,
                                                          QStringLiteral("2024-03-01"), QString(),
                                                          QStringLiteral("2024-03-31"), QString())),

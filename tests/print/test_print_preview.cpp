@@ -1,4 +1,5 @@
 #include "print/cups_server.h"
+#include "print/pdf_reading.h"
 #include "print/pdf_renderer.h"
 #include "print/print_preview.h"
 #include "print/report_contents.h"
@@ -14,22 +15,41 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 
 using namespace ledravine;
+using testsupport::PdfReading;
 
 namespace {
 
 const QString kFileName = QStringLiteral("LEDRAVINE-journal-2024-03-01-2024-03-31.pdf");
 
+const ReportSession kSession{JsonObject::object(), QStringLiteral("Boutique"), QStringLiteral("caisse1")};
+
+// A finished report as the report hands it over: its layout and the PDF of it.
+PrintedReport finishedReport(ReportDocument document, const QString& fileName)
+{
+    auto layout = std::make_shared<const ReportDocument>(std::move(document));
+    QByteArray pdf = renderPdf(*layout, fileName);
+    return {std::move(pdf), fileName, std::move(layout)};
+}
+
 // A journal of three pages.
-QByteArray threePages()
+PrintedReport threePages()
 {
     JournalData data{QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"), QString(), {},
                      JsonObject::object(), JsonObject::object()};
     for (int index = 1; index <= 40; ++index)
         data.movements.push_back({{"id", index}, {"kind", "versement"}, {"method", "especes"}, {"amount_cents", 100 * index}});
-    return renderPdf(journalDocument(data, {JsonObject::object(), QStringLiteral("Boutique"), QStringLiteral("caisse1")}),
-                     kFileName);
+    return finishedReport(journalDocument(data, kSession), kFileName);
+}
+
+// The one-page portrait voucher of a movement.
+PrintedReport voucherReport()
+{
+    const JsonObject movement = {{"id", 1842}, {"kind", "versement"}, {"operation_day", "2024-03-05"},
+                                 {"method", "especes"}, {"amount_cents", 4500000}, {"author", "caisse1"}};
+    return finishedReport(voucherDocument(movement, kSession), QStringLiteral("LEDRAVINE-piece-1842.pdf"));
 }
 
 QByteArray contentOf(const QString& path)
@@ -40,14 +60,14 @@ QByteArray contentOf(const QString& path)
 
 // Answers the save dialog with `path` ("" cancels) and records the names it
 // was offered.
-PrintServices savingTo(QString path, QStringList* offered, std::function<QCoro::Task<bool>(QWidget*, QByteArray, QString)> print = {})
+PrintServices savingTo(QString path, QStringList* offered, std::function<QCoro::Task<bool>(QWidget*, PrintedReport)> print = {})
 {
     PrintServices services;
     services.chooseSavePath = [path, offered](QWidget*, QString suggested) -> QCoro::Task<QString> {
         offered->append(suggested);
         co_return path;
     };
-    services.print = print ? std::move(print) : [](QWidget*, QByteArray, QString) -> QCoro::Task<bool> { co_return false; };
+    services.print = print ? std::move(print) : [](QWidget*, PrintedReport) -> QCoro::Task<bool> { co_return false; };
     return services;
 }
 
@@ -71,10 +91,10 @@ bool drawnInRed(QWidget* line)
 class PreviewRun final
 {
 public:
-    PreviewRun(QWidget& host, PrintServices services, QByteArray pdf)
+    PreviewRun(QWidget& host, PrintServices services, PrintedReport report)
         : m_host(host)
         , m_output(&host, std::move(services))
-        , m_running(run(std::move(pdf)))
+        , m_running(run(std::move(report)))
     {
     }
     ~PreviewRun()
@@ -97,10 +117,10 @@ public:
     const QString& failure() const { return m_failure; }
 
 private:
-    QCoro::Task<> run(QByteArray pdf)
+    QCoro::Task<> run(PrintedReport report)
     {
         try {
-            co_await m_output.print(std::move(pdf), kFileName);
+            co_await m_output.print(std::move(report));
         } catch (const std::exception& error) {
             m_failure = clean(error);
         }
@@ -125,14 +145,14 @@ class TestPrintPreview final : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_pdf = threePages();
+        m_report = threePages();
         m_window.resize(1280, 720);
         m_window.show();
     }
 
     void showsThePagesAndTheirCount()
     {
-        auto* preview = new PrintPreview(m_pdf, kFileName, savingTo({}, &m_offered), &m_window);
+        auto* preview = new PrintPreview(m_report, savingTo({}, &m_offered), &m_window);
         preview->open();
         QCOMPARE(preview->title(), kFileName);
         QCOMPARE(preview->pageCount(), 3);
@@ -172,14 +192,14 @@ private Q_SLOTS:
             old.write("ancien contenu");
         }
         QStringList offered;
-        auto* preview = new PrintPreview(m_pdf, kFileName, savingTo(path, &offered), &m_window);
+        auto* preview = new PrintPreview(m_report, savingTo(path, &offered), &m_window);
         preview->open();
         QVERIFY(testsupport::clickButton(preview, QStringLiteral("Enregistrer le PDF…")));
         QTRY_COMPARE(offered, QStringList{kFileName});
         QTRY_VERIFY2(preview->statusText().startsWith(status), qPrintable(preview->statusText()));
         QVERIFY(preview->isVisible());
         if (written)
-            QCOMPARE(contentOf(path), m_pdf);
+            QCOMPARE(contentOf(path), m_report.pdf);
         else if (!path.isEmpty())
             QVERIFY(!QFile::exists(path));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), written || existing ? 1 : 0);
@@ -197,33 +217,89 @@ private Q_SLOTS:
         QVERIFY2(cups.start(&error), qPrintable(error));
         QVERIFY2(cups.addFileQueue(QStringLiteral("comptoir"), &error), qPrintable(error));
         QStringList asked;
-        const auto chooseQueue = [&asked](QWidget*, QByteArray pdf, QString fileName) -> QCoro::Task<bool> {
+        const auto chooseQueue = [&asked](QWidget*, PrintedReport report) -> QCoro::Task<bool> {
             // What the system print dialog leaves once a queue is chosen.
             QPrinter printer(QPrinter::HighResolution);
             printer.setPrinterName(QStringLiteral("comptoir"));
-            printer.setDocName(fileName);
-            asked << printer.printerName() << fileName;
-            sendToPrinter(printer, pdf, fileName);
+            printer.setDocName(report.fileName);
+            asked << printer.printerName() << report.fileName;
+            sendToPrinter(printer, report);
             co_return true;
         };
         QStringList offered;
-        auto* preview = new PrintPreview(m_pdf, kFileName, savingTo({}, &offered, chooseQueue), &m_window);
+        auto* preview = new PrintPreview(m_report, savingTo({}, &offered, chooseQueue), &m_window);
         preview->open();
         QVERIFY(testsupport::clickButton(preview, QStringLiteral("Imprimer…")));
         QTRY_COMPARE(preview->statusText(), QStringLiteral("3 pages • Document envoyé à l’imprimante."));
         QCOMPARE(asked, (QStringList{QStringLiteral("comptoir"), kFileName}));
-        QTRY_COMPARE_WITH_TIMEOUT(contentOf(cups.outputFile(QStringLiteral("comptoir"))), m_pdf, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(contentOf(cups.outputFile(QStringLiteral("comptoir"))), m_report.pdf, 20000);
         delete preview;
+    }
+
+    // A printer that takes no PDF (every printer on Windows) gets the
+    // report's own pages painted on its paper, turned to the report's
+    // orientation, with the text kept as text: what it prints reads as the
+    // report's PDF, page for page, for the pages chosen.
+    void paintsTheReportsOwnPagesOnAPrinterWithoutPdf_data()
+    {
+        QTest::addColumn<bool>("voucher");
+        QTest::addColumn<QString>("ranges");
+        QTest::newRow("journal on portrait paper") << false << QString();
+        QTest::newRow("journal, pages 2 and 3") << false << QStringLiteral("2-3");
+        QTest::newRow("voucher on landscape paper") << true << QString();
+    }
+    void paintsTheReportsOwnPagesOnAPrinterWithoutPdf()
+    {
+        QFETCH(bool, voucher);
+        QFETCH(QString, ranges);
+        const PrintedReport report = voucher ? voucherReport() : m_report;
+        const QPageRanges wanted = QPageRanges::fromString(ranges);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString printed = folder.filePath(QStringLiteral("imprime.pdf"));
+        const auto choosePrinter = [&](QWidget*, PrintedReport chosen) -> QCoro::Task<bool> {
+            // The printer writes what is painted on it to a file; its paper
+            // is turned the other way from the report's.
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed);
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            printer.setPageOrientation(voucher ? QPageLayout::Landscape : QPageLayout::Portrait);
+            printer.setPageRanges(wanted);
+            sendToPrinter(printer, chosen, PrinterRoute::painted);
+            co_return true;
+        };
+        auto* preview = new PrintPreview(report, savingTo({}, &m_offered, choosePrinter), &m_window);
+        preview->open();
+        QVERIFY(testsupport::clickButton(preview, QStringLiteral("Imprimer…")));
+        QTRY_VERIFY2(preview->statusText().endsWith(QStringLiteral(" • Document envoyé à l’imprimante.")),
+                     qPrintable(preview->statusText()));
+        delete preview;
+
+        const PdfReading shown(report.pdf);
+        QCOMPARE(shown.pageCount(), voucher ? 1 : 3);
+        QList<int> pages;
+        for (int page = 1; page <= shown.pageCount(); ++page)
+            if (wanted.isEmpty() || wanted.contains(page))
+                pages << page;
+        const PdfReading paper(contentOf(printed));
+        QVERIFY(paper.valid());
+        QCOMPARE(paper.pageSize().width() > paper.pageSize().height(), !voucher);
+        QCOMPARE(paper.pageCount(), pages.size());
+        for (int index = 0; index < pages.size(); ++index) {
+            QVERIFY(!shown.pageText(pages[index]).trimmed().isEmpty());
+            QCOMPARE(paper.pageText(index + 1), shown.pageText(pages[index]));
+        }
     }
 
     void printFailureIsSaidInThePreview()
     {
-        const auto refuse = [](QWidget*, QByteArray, QString) -> QCoro::Task<bool> {
+        const auto refuse = [](QWidget*, PrintedReport) -> QCoro::Task<bool> {
             throw CashError(QStringLiteral("Impression impossible : l’imprimante « absente » est inconnue."));
             co_return false;
         };
         QStringList offered;
-        auto* preview = new PrintPreview(m_pdf, kFileName, savingTo({}, &offered, refuse), &m_window);
+        auto* preview = new PrintPreview(m_report, savingTo({}, &offered, refuse), &m_window);
         preview->open();
         QVERIFY(testsupport::clickButton(preview, QStringLiteral("Imprimer…")));
         QTRY_COMPARE(preview->statusText(),
@@ -243,13 +319,13 @@ private Q_SLOTS:
         QVERIFY2(cups.start(&error), qPrintable(error));
         QVERIFY2(cups.addFileQueue(QStringLiteral("comptoir"), &error), qPrintable(error));
         QVERIFY2(cups.rejectJobs(QStringLiteral("comptoir"), &error), qPrintable(error));
-        const auto chooseQueue = [](QWidget*, QByteArray pdf, QString fileName) -> QCoro::Task<bool> {
+        const auto chooseQueue = [](QWidget*, PrintedReport report) -> QCoro::Task<bool> {
             QPrinter printer(QPrinter::HighResolution);
             printer.setPrinterName(QStringLiteral("comptoir"));
-            sendToPrinter(printer, pdf, fileName);
+            sendToPrinter(printer, report);
             co_return true;
         };
-        PreviewRun report(m_window, savingTo({}, &m_offered, chooseQueue), m_pdf);
+        PreviewRun report(m_window, savingTo({}, &m_offered, chooseQueue), m_report);
         PrintPreview* preview = nullptr;
         QTRY_VERIFY((preview = report.preview()) != nullptr);
         auto* line = preview->findChild<QLabel*>(QStringLiteral("previewStatus"));
@@ -302,13 +378,13 @@ private Q_SLOTS:
                 co_return dir.filePath(QStringLiteral("absent/rapport.pdf"));
             co_return QString();
         };
-        services.print = [step, calls](QWidget*, QByteArray, QString) -> QCoro::Task<bool> {
+        services.print = [step, calls](QWidget*, PrintedReport) -> QCoro::Task<bool> {
             ++*calls;
             if (*step == QLatin1String("print refused"))
                 throw CashError(QStringLiteral("Impression impossible : l’imprimante « comptoir » est inconnue."));
             co_return *step == QLatin1String("print sent");
         };
-        PreviewRun report(m_window, services, m_pdf);
+        PreviewRun report(m_window, services, m_report);
         PrintPreview* preview = nullptr;
         QTRY_VERIFY((preview = report.preview()) != nullptr);
         const auto idle = [preview] {
@@ -367,7 +443,7 @@ private Q_SLOTS:
         PreviewOutput output(&m_window, savingTo({}, &m_offered));
         bool done = false;
         const auto show = [&]() -> QCoro::Task<> {
-            co_await output.print(m_pdf, kFileName);
+            co_await output.print(m_report);
             done = true;
         };
         QCoro::Task<> running = show();
@@ -380,7 +456,7 @@ private Q_SLOTS:
     }
 
 private:
-    QByteArray m_pdf;
+    PrintedReport m_report;
     QWidget m_window;
     QStringList m_offered;
 };

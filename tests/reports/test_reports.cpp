@@ -1,3 +1,4 @@
+#include "reports/report_progress.h"
 #include "reports/report_texts.h"
 
 #include "../home/home_fixture.h"
@@ -38,6 +39,30 @@ class TestReports final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void progressLines_data()
+    {
+        QTest::addColumn<bool>("documents");
+        QTest::addColumn<qsizetype>("loaded");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("thousands grouped") << false << qsizetype(3000) << qint64(28767)
+                                           << "3 000 mouvements sur 28 767";
+        QTest::newRow("documents") << true << qsizetype(1000) << qint64(1200) << "1 000 documents sur 1 200";
+        QTest::newRow("one document") << true << qsizetype(1) << qint64(1) << "1 document sur 1";
+        QTest::newRow("no total said") << false << qsizetype(1000) << qint64(0) << "1 000 mouvements";
+        QTest::newRow("more than the total said") << false << qsizetype(1200) << qint64(1000) << "1 200 mouvements";
+    }
+    void progressLines()
+    {
+        QFETCH(bool, documents);
+        QFETCH(qsizetype, loaded);
+        QFETCH(qint64, total);
+        QFETCH(QString, line);
+        QCOMPARE(loadedLine(documents ? ReportProgress::Records::documents : ReportProgress::Records::movements, loaded,
+                            total),
+                 line);
+    }
+
     void filterLine_data()
     {
         QTest::addColumn<QString>("kind");

@@ -14,7 +14,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QTemporaryDir>
+#include <QUrlQuery>
+
+#include <algorithm>
 
 #include "../home/home_fixture.h"
 
@@ -157,6 +161,60 @@ private Q_SLOTS:
         QCOMPARE(sent, QStringLiteral(R"({"day":"2024-06-03","counted_amount":"12 300,00"})"));
     }
 
+    // A long report shows in the section how many records it has fetched out
+    // of the server's total while its next page is still awaited, and the
+    // line goes once the report is handed to its preview.
+    void longReportShowsItsProgressUntilThePreviewOpens()
+    {
+        HomeFixture home;
+        home.open();
+        home.showSection(HomeSection::Reports);
+        home.server().route("GET", HomeFixture::movements, [](const http::HttpRequest& request) {
+            const int offset = QUrlQuery(request.query).queryItemValue(QStringLiteral("offset")).toInt();
+            const int end = std::min(2500, offset + 1000);
+            Json items = Json::array();
+            for (int index = offset; index < end; ++index)
+                items.push_back({{"id", index + 1}, {"operation_day", "2024-06-03"}, {"kind", "versement"},
+                                 {"method", "especes"}, {"amount_cents", 100}});
+            http::HttpReply reply =
+                http::HttpReply::json(200, QByteArray::fromStdString(Json{{"items", items}, {"total", 2500}}.dump()));
+            // The second page waits until the test lets it go.
+            return offset == 1000 ? reply.heldBack() : reply;
+        });
+        PrintServices services;
+        services.chooseSavePath = [](QWidget*, QString) -> QCoro::Task<QString> { co_return QString(); };
+        services.print = [](QWidget*, PrintedReport) -> QCoro::Task<bool> { co_return false; };
+        QWidget host;
+        host.resize(1280, 900);
+        ReportsView view(home.state(), reportRunnerOver(home.api(), &host, home.state().reportsSection().progress(), services),
+                         {}, [] {}, &host);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(!view.progressBar()->isVisible());
+        view.reportCards().first()->click();
+
+        QTRY_COMPARE(view.progressLine()->text(), QStringLiteral("1 000 mouvements sur 2 500"));
+        QVERIFY(view.progressLine()->isVisible());
+        QVERIFY(view.progressBar()->isVisible());
+        QCOMPARE(view.progressLine()->accessibleName(), QStringLiteral("1 000 mouvements sur 2 500"));
+        QVERIFY(!view.progressBar()->accessibleName().isEmpty());
+        QCOMPARE(view.progressBar()->maximum(), 2500);
+        QCOMPARE(view.progressBar()->value(), 1000);
+        QVERIFY(!host.findChild<PrintPreview*>());
+
+        home.server().releaseHeld();
+        PrintPreview* preview = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((preview = host.findChild<PrintPreview*>()) != nullptr, 20'000);
+        QVERIFY(!view.progressBar()->isVisible());
+        QVERIFY(!home.state().reportsSection().progress().running());
+        const qsizetype before = home.messages().size();
+        for (ui::Button* button : preview->findChildren<ui::Button*>())
+            if (button->text() == QStringLiteral("Fermer"))
+                button->click();
+        QTRY_COMPARE(home.messages().size(), before + 1);
+        QCOMPARE(home.messages().last(), QStringLiteral("Opération terminée."));
+    }
+
     // A report whose preview is closed after a failed save ends with that
     // failure in the message bar, not as done; a save that succeeded after
     // it ends the report as done.
@@ -179,13 +237,13 @@ private Q_SLOTS:
         services.chooseSavePath = [pending](QWidget*, QString) -> QCoro::Task<QString> {
             co_return pending->takeFirst();
         };
-        services.print = [](QWidget*, QByteArray, QString) -> QCoro::Task<bool> { co_return false; };
+        services.print = [](QWidget*, PrintedReport) -> QCoro::Task<bool> { co_return false; };
         HomeFixture home;
         home.open();
         home.showSection(HomeSection::Reports);
         QWidget host;
         host.resize(1280, 900);
-        ReportsView view(home.state(), reportRunnerOver(home.api(), &host, services), {}, [] {}, &host);
+        ReportsView view(home.state(), reportRunnerOver(home.api(), &host, home.state().reportsSection().progress(), services), {}, [] {}, &host);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         view.reportCards().first()->click();
