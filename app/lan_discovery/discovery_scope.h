@@ -15,6 +15,11 @@ struct DiscoveryScope
     // The bridges' protocol constants.
     static constexpr quint16 kQueryPort = 28120;
     static constexpr quint16 kBridgePort = 8120;
+    // A search keeps the first distinct addresses announced up to this many;
+    // later ones are ignored, so that a flood of replies cannot make it long.
+    static constexpr qsizetype kMaxCandidates = 16;
+    // How many candidates' health checks run at the same time.
+    static constexpr int kConcurrentConfirmations = 4;
 
     // Address the discovery socket is bound to (system-chosen port).
     QHostAddress bindAddress;
@@ -27,6 +32,10 @@ struct DiscoveryScope
     std::chrono::milliseconds listeningWindow{3000};
     // Time limit of one health check; a later answer is ignored.
     std::chrono::milliseconds healthTimeLimit{2000};
+    // The whole search, listening window included, ends within this time:
+    // a health check still running then is abandoned and its candidate
+    // dropped.
+    std::chrono::milliseconds searchTimeLimit{6000};
     // The machine's own IPv4 addresses for the fall-back probes. It may throw;
     // a failure only ends the list.
     std::function<QList<QHostAddress>()> localAddresses;

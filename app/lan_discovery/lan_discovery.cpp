@@ -4,6 +4,7 @@
 
 #include <QCoroNetworkReply>
 #include <QCoroTimer>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkDatagram>
@@ -141,7 +142,8 @@ std::optional<LanBridge> bridgeFromHealth(const QString& baseUrl, const QByteArr
     return bridge;
 }
 
-// Candidates keyed by base address, in the order the addresses first came.
+// Candidates keyed by base address, in the order the addresses first came;
+// addresses past the first DiscoveryScope::kMaxCandidates are ignored.
 class CandidateTable
 {
 public:
@@ -152,6 +154,8 @@ public:
             m_bridges[*known] = bridge;
             return;
         }
+        if (m_bridges.size() >= DiscoveryScope::kMaxCandidates)
+            return;
         m_index.insert(bridge.baseUrl, m_bridges.size());
         m_bridges.append(bridge);
     }
@@ -195,6 +199,15 @@ struct LanDiscovery::Context
     std::unique_ptr<QNetworkAccessManager, DeleteLater> network;
 };
 
+// The candidates of one search and what their health checks gave, by
+// position; `next` is the first candidate no worker has taken yet.
+struct LanDiscovery::ConfirmationQueue
+{
+    QList<LanBridge> candidates;
+    QList<std::optional<LanBridge>> results;
+    qsizetype next = 0;
+};
+
 LanDiscovery::LanDiscovery(DiscoveryScope scope)
 {
     auto context = std::make_shared<Context>();
@@ -219,12 +232,12 @@ QCoro::Task<QList<LanBridge>> LanDiscovery::discover() const
 
 QCoro::Task<std::optional<LanBridge>> LanDiscovery::confirm(const QString& baseUrl) const
 {
-    return runConfirm(m_context, baseUrl);
+    return runConfirm(m_context, baseUrl, QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
 QCoro::Task<QList<LanBridge>> LanDiscovery::probeLocalFallbacks() const
 {
-    return runProbes(m_context);
+    return runProbes(m_context, QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
 std::optional<LanBridge> LanDiscovery::parseBeacon(const QString& text, const QString& sender)
@@ -272,6 +285,7 @@ QStringList LanDiscovery::fallbackHosts(const QList<QHostAddress>& localAddresse
 QCoro::Task<QList<LanBridge>> LanDiscovery::runDiscover(std::shared_ptr<const Context> context)
 {
     const DiscoveryScope& scope = context->scope;
+    const QDeadlineTimer searchEnd(scope.searchTimeLimit);
     CandidateTable table;
     {
         // Qt enables broadcasting on every UDP socket it opens.
@@ -288,20 +302,44 @@ QCoro::Task<QList<LanBridge>> LanDiscovery::runDiscover(std::shared_ptr<const Co
         }
     }
     if (table.bridges().isEmpty()) {
-        const QList<LanBridge> probed = co_await runProbes(context);
+        const QList<LanBridge> probed = co_await runProbes(context, searchEnd);
         for (const LanBridge& bridge : probed)
             table.store(bridge);
     }
+
+    // A few health checks at a time, each worker taking the next candidate
+    // in table order; every check ends by the search's end, so the search
+    // does too, however many candidates stay silent.
+    auto queue = std::make_shared<ConfirmationQueue>();
+    queue->candidates = table.bridges();
+    queue->results.resize(queue->candidates.size());
+    std::vector<QCoro::Task<>> workers;
+    const qsizetype workerCount = std::min<qsizetype>(DiscoveryScope::kConcurrentConfirmations, queue->candidates.size());
+    for (qsizetype i = 0; i < workerCount; ++i)
+        workers.push_back(confirmQueued(context, queue, searchEnd));
+    for (QCoro::Task<>& worker : workers)
+        co_await worker;
+
     QList<LanBridge> confirmed;
-    for (const LanBridge& candidate : table.bridges()) {
-        if (auto bridge = co_await runConfirm(context, candidate.baseUrl))
+    for (const std::optional<LanBridge>& bridge : std::as_const(queue->results)) {
+        if (bridge)
             confirmed.append(*bridge);
     }
     sortBridges(confirmed);
     co_return confirmed;
 }
 
-QCoro::Task<std::optional<LanBridge>> LanDiscovery::runConfirm(std::shared_ptr<const Context> context, QString baseUrl)
+QCoro::Task<> LanDiscovery::confirmQueued(std::shared_ptr<const Context> context,
+                                          std::shared_ptr<ConfirmationQueue> queue, QDeadlineTimer searchEnd)
+{
+    while (queue->next < queue->candidates.size() && !searchEnd.hasExpired()) {
+        const qsizetype index = queue->next++;
+        queue->results[index] = co_await runConfirm(context, queue->candidates.at(index).baseUrl, searchEnd);
+    }
+}
+
+QCoro::Task<std::optional<LanBridge>> LanDiscovery::runConfirm(std::shared_ptr<const Context> context, QString baseUrl,
+                                                               QDeadlineTimer searchEnd)
 {
     const QUrl url(baseUrl + QStringLiteral("/health"), QUrl::StrictMode);
     if (!url.isValid() || !context->scope.allows(url.host()))
@@ -316,7 +354,10 @@ QCoro::Task<std::optional<LanBridge>> LanDiscovery::runConfirm(std::shared_ptr<c
 
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(context->network->get(request));
     // Past the limit the reply is aborted, so a late answer is never read.
-    QTimer::singleShot(context->scope.healthTimeLimit, reply.get(), &QNetworkReply::abort);
+    const auto limit = std::min<std::chrono::milliseconds>(
+        context->scope.healthTimeLimit,
+        std::chrono::duration_cast<std::chrono::milliseconds>(searchEnd.remainingTimeAsDuration()));
+    QTimer::singleShot(limit, reply.get(), &QNetworkReply::abort);
     co_await reply.get();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -326,13 +367,13 @@ QCoro::Task<std::optional<LanBridge>> LanDiscovery::runConfirm(std::shared_ptr<c
 }
 
 QCoro::Task<> LanDiscovery::probeInto(std::shared_ptr<const Context> context, QString baseUrl,
-                                      std::shared_ptr<QList<LanBridge>> found)
+                                      QDeadlineTimer searchEnd, std::shared_ptr<QList<LanBridge>> found)
 {
-    if (auto bridge = co_await runConfirm(std::move(context), std::move(baseUrl)))
+    if (auto bridge = co_await runConfirm(std::move(context), std::move(baseUrl), searchEnd))
         found->append(*bridge);
 }
 
-QCoro::Task<QList<LanBridge>> LanDiscovery::runProbes(std::shared_ptr<const Context> context)
+QCoro::Task<QList<LanBridge>> LanDiscovery::runProbes(std::shared_ptr<const Context> context, QDeadlineTimer searchEnd)
 {
     const DiscoveryScope& scope = context->scope;
     QList<QHostAddress> localAddresses;
@@ -348,7 +389,7 @@ QCoro::Task<QList<LanBridge>> LanDiscovery::runProbes(std::shared_ptr<const Cont
     const QStringList hosts = fallbackHosts(localAddresses);
     for (const QString& host : hosts) {
         if (scope.allows(host))
-            probes.push_back(probeInto(context, bridgeUrl(host, scope.probePort), found));
+            probes.push_back(probeInto(context, bridgeUrl(host, scope.probePort), searchEnd, found));
     }
     // The probes already run side by side; this only waits for the last one.
     for (QCoro::Task<>& probe : probes)

@@ -4,6 +4,7 @@
 #include "lan_discovery/lan_bridge.h"
 
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,7 +30,10 @@ public:
 
     // The confirmed bridges, cash-ready ones first, then by company in
     // character-code order (upper case before lower case). Never fails: every
-    // problem only makes the list shorter, possibly empty.
+    // problem only makes the list shorter, possibly empty. Only the first
+    // DiscoveryScope::kMaxCandidates addresses announced are checked, a few
+    // at a time, and the whole search ends within the scope's
+    // searchTimeLimit, whoever replies.
     QCoro::Task<QList<LanBridge>> discover() const;
 
     // The candidate announced by one reply datagram (already decoded, invalid
@@ -57,12 +61,20 @@ public:
 
 private:
     struct Context;
+    struct ConfirmationQueue;
 
     static QCoro::Task<QList<LanBridge>> runDiscover(std::shared_ptr<const Context> context);
-    static QCoro::Task<std::optional<LanBridge>> runConfirm(std::shared_ptr<const Context> context, QString baseUrl);
-    static QCoro::Task<QList<LanBridge>> runProbes(std::shared_ptr<const Context> context);
-    static QCoro::Task<> probeInto(std::shared_ptr<const Context> context, QString baseUrl,
+    // Health checks end at the scope's time limit or at `searchEnd`,
+    // whichever comes first.
+    static QCoro::Task<std::optional<LanBridge>> runConfirm(std::shared_ptr<const Context> context, QString baseUrl,
+                                                            QDeadlineTimer searchEnd);
+    static QCoro::Task<QList<LanBridge>> runProbes(std::shared_ptr<const Context> context, QDeadlineTimer searchEnd);
+    static QCoro::Task<> probeInto(std::shared_ptr<const Context> context, QString baseUrl, QDeadlineTimer searchEnd,
                                    std::shared_ptr<QList<LanBridge>> found);
+    // Confirms candidates of `queue` one after the other until none is left
+    // or the search has ended.
+    static QCoro::Task<> confirmQueued(std::shared_ptr<const Context> context,
+                                       std::shared_ptr<ConfirmationQueue> queue, QDeadlineTimer searchEnd);
 
     std::shared_ptr<const Context> m_context;
 };

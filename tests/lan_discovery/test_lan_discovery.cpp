@@ -103,6 +103,7 @@ DiscoveryScope testScope(quint16 queryPort, quint16 probePort, const QList<QHost
     scope.probePort = probePort;
     scope.listeningWindow = 1s;
     scope.healthTimeLimit = 10s;
+    scope.searchTimeLimit = 30s;
     scope.localAddresses = [localAddresses] { return localAddresses; };
     return scope;
 }
@@ -175,6 +176,8 @@ private Q_SLOTS:
     void discoverFallsBack();
     void probeLocalFallbacks();
     void discoveriesRunSideBySide();
+    void aBeaconFloodKeepsTheFirstCandidates();
+    void aBridgeAnnouncedAfterSilentOnesIsFoundWithinTheSearchBound();
 };
 
 void TestLanDiscovery::bridgeText()
@@ -680,6 +683,76 @@ void TestLanDiscovery::discoveriesRunSideBySide()
     QCOMPARE(QCoro::waitFor(second), expected);
     QCOMPARE(responder.queries().size(), 2);
     QCOMPARE(server->count("GET", QStringLiteral("/health")), 2);
+}
+
+void TestLanDiscovery::aBeaconFloodKeepsTheFirstCandidates()
+{
+    // Sixty hosts that accept the health check and never answer it, then a
+    // real bridge announced after them all.
+    std::vector<std::unique_ptr<LocalHttpServer>> silent;
+    QList<BeaconResponder::Beacon> beacons;
+    for (int i = 0; i < 60; ++i) {
+        silent.push_back(healthServer(HttpReply::json(200, "{}").heldBack()));
+        QVERIFY(silent.back());
+        beacons.append({"QUENTARIUM;ip=127.0.0.1;port=" + QByteArray::number(silent.back()->port())});
+    }
+    const auto late = healthServer(health(R"({"service":"QUENTARIUM","company":"Late","cash":true})"));
+    QVERIFY(late);
+    beacons.append({"QUENTARIUM;ip=127.0.0.1;port=" + QByteArray::number(late->port())});
+    BeaconResponder responder(beacons);
+    QVERIFY(responder.start());
+    DiscoveryScope scope = testScope(responder.port(), 1);
+    scope.healthTimeLimit = 300ms;
+    const LanDiscovery discovery(scope);
+
+    const QList<LanBridge> found = QCoro::waitFor(discovery.discover());
+
+    QCOMPARE(found, QList<LanBridge>());
+    // Exactly the first sixteen addresses announced were asked.
+    for (size_t i = 0; i < silent.size(); ++i) {
+        const bool asked = silent.at(i)->count("GET", QStringLiteral("/health")) > 0;
+        QVERIFY2(asked == (i < size_t(DiscoveryScope::kMaxCandidates)), qPrintable(QString::number(i)));
+    }
+    QCOMPARE(late->count("GET", QStringLiteral("/health")), 0);
+}
+
+void TestLanDiscovery::aBridgeAnnouncedAfterSilentOnesIsFoundWithinTheSearchBound()
+{
+    // Sixty beacons naming, over and over, a few hosts that accept the
+    // health check and never answer it; then a real bridge. Only the search's
+    // bound, not the checks' own time limit, can end the silent checks.
+    std::vector<std::unique_ptr<LocalHttpServer>> silent;
+    for (int i = 0; i < DiscoveryScope::kConcurrentConfirmations - 1; ++i) {
+        silent.push_back(healthServer(HttpReply::json(200, "{}").heldBack()));
+        QVERIFY(silent.back());
+    }
+    QList<BeaconResponder::Beacon> beacons;
+    for (int i = 0; i < 60; ++i)
+        beacons.append({"QUENTARIUM;ip=127.0.0.1;port=" + QByteArray::number(silent.at(i % silent.size())->port())});
+    const auto real = healthServer(health(R"({"service":"QUENTARIUM","company":"ACME","cash":true})"));
+    QVERIFY(real);
+    beacons.append({"QUENTARIUM;ip=127.0.0.1;port=" + QByteArray::number(real->port())});
+    BeaconResponder responder(beacons);
+    QVERIFY(responder.start());
+    DiscoveryScope scope = testScope(responder.port(), 1);
+    scope.healthTimeLimit = 1h;
+    scope.searchTimeLimit = 3s;
+    const LanDiscovery discovery(scope);
+
+    bool done = false;
+    QList<LanBridge> found;
+    const auto search = [&]() -> QCoro::Task<> {
+        found = co_await discovery.discover();
+        done = true;
+    };
+    const QCoro::Task<> running = search();
+
+    // Ten times the bound: a search waiting on a silent host first would
+    // still be waiting.
+    QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+    QCOMPARE(found, (QList<LanBridge>{bridge(real->baseUrl(), QStringLiteral("ACME"), QString(), true)}));
+    for (const auto& server : silent)
+        QCOMPARE(server->count("GET", QStringLiteral("/health")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestLanDiscovery)
