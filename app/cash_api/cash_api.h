@@ -23,7 +23,8 @@ class PreferencesStore;
 // The cloud service address compiled into this build (no trailing slash).
 QString defaultCloudBaseUrl();
 
-// How long each kind of request may take before it is abandoned.
+// How long each kind of request may take before it is abandoned, and how
+// large any answer may grow.
 struct RequestLimits
 {
     std::chrono::milliseconds bridgeGet{20'000};
@@ -32,6 +33,7 @@ struct RequestLimits
     std::chrono::milliseconds cloudPost{90'000};
     std::chrono::milliseconds bridgeLogin{8'000};
     std::chrono::milliseconds cloudLogin{12'000};
+    qsizetype answerSize = kMaxAnswerSize;
 };
 
 // The user's session with the cash server and the only way to reach it.

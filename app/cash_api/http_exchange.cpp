@@ -66,6 +66,11 @@ QString connectionFailureText(ConnectionFailure failure, const QString& host, co
     return QStringLiteral("Erreur réseau avec %1 : %2").arg(host, detail);
 }
 
+QString answerTooLargeText()
+{
+    return QStringLiteral("Réponse serveur trop volumineuse.");
+}
+
 QByteArray encodeQuery(const Query& pairs)
 {
     QByteArray query;
@@ -98,9 +103,14 @@ CashError timeoutError(std::chrono::milliseconds limit)
     return CashError(QStringLiteral("la requête a dépassé %1 s.").arg(limit.count() / 1000.0), CashError::Kind::Timeout);
 }
 
-QCoro::Task<HttpReply> postOnce(QNetworkRequest request, QByteArray body, std::chrono::milliseconds limit)
+// What the access manager may keep of an answer before the body is taken
+// from it: without a bound it reads the socket as fast as the server writes.
+constexpr qint64 kReadBufferSize = 1024 * 1024;
+
+QCoro::Task<HttpReply> postOnce(QNetworkRequest request, QByteArray body, std::chrono::milliseconds limit,
+                                qsizetype maxAnswerSize)
 {
-    SinglePost post(request, std::move(body));
+    SinglePost post(request, std::move(body), maxAnswerSize);
     bool timedOut = false;
     QTimer limitTimer;
     limitTimer.setSingleShot(true);
@@ -123,7 +133,7 @@ QCoro::Task<HttpReply> postOnce(QNetworkRequest request, QByteArray body, std::c
 }  // namespace
 
 QCoro::Task<HttpReply> exchange(QNetworkAccessManager& network, QNetworkRequest request, QByteArray verb,
-                                QByteArray body, std::chrono::milliseconds limit)
+                                QByteArray body, std::chrono::milliseconds limit, qsizetype maxAnswerSize)
 {
     if (!request.url().isValid() || request.url().host().isEmpty())
         throw CashError(QStringLiteral("Adresse de serveur invalide : %1").arg(request.url().toString()),
@@ -131,7 +141,7 @@ QCoro::Task<HttpReply> exchange(QNetworkAccessManager& network, QNetworkRequest 
     // A change is sent on a connection of its own so that it can never be
     // replayed; reads go through the access manager.
     if (verb == "POST")
-        co_return co_await postOnce(std::move(request), std::move(body), limit);
+        co_return co_await postOnce(std::move(request), std::move(body), limit, maxAnswerSize);
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         network.get(request), [](QNetworkReply* finished) { finished->deleteLater(); });
@@ -145,16 +155,36 @@ QCoro::Task<HttpReply> exchange(QNetworkAccessManager& network, QNetworkRequest 
     });
     limitTimer.start(limit);
 
+    // The body is taken as it arrives, so that its size is known before it
+    // is all in memory: an endless answer stops at the limit.
+    reply->setReadBufferSize(kReadBufferSize);
+    QByteArray answer;
+    bool tooLarge = false;
+    const auto takeArrived = [&answer, &tooLarge, &reply, maxAnswerSize] {
+        answer.append(reply->readAll());
+        if (answer.size() <= maxAnswerSize || tooLarge)
+            return;
+        tooLarge = true;
+        answer.clear();
+        // Last: aborting finishes the reply, which may end this coroutine.
+        reply->abort();
+    };
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), takeArrived);
+
     if (!reply->isFinished())
         co_await qCoro(reply.get()).waitForFinished();
     limitTimer.stop();
+    if (!tooLarge && !timedOut)
+        takeArrived();
 
     if (timedOut)
         throw timeoutError(limit);
+    if (tooLarge)
+        throw CashError(answerTooLargeText(), CashError::Kind::Network);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw CashError(networkFailureText(*reply), CashError::Kind::Network);
-    co_return HttpReply{status.toInt(), reply->readAll()};
+    co_return HttpReply{status.toInt(), answer};
 }
 
 }  // namespace ledravine

@@ -17,6 +17,15 @@ namespace ledravine {
 // Query pairs in the caller's order.
 using Query = QList<std::pair<QString, QString>>;
 
+// The largest answer read from a server, GET or POST. A page of 1000
+// movements is about half a megabyte and a day's report a few megabytes: a
+// larger answer is not a cash-server answer, and reading on would only fill
+// memory until the system ends the program.
+inline constexpr qsizetype kMaxAnswerSize = 64 * 1024 * 1024;
+
+// The failure of a request whose answer grew past its limit.
+QString answerTooLargeText();
+
 struct HttpReply
 {
     int status = 0;
@@ -42,9 +51,11 @@ QNetworkRequest bareRequest(const QUrl& url);
 // is never sent twice. Completes with the status and the raw body of any HTTP
 // answer (errors included); fails with a CashError of kind Network (French
 // text) when no answer came, or Timeout when `limit` passed first, in which
-// case a late answer is ignored.
+// case a late answer is ignored. An answer that grows past `maxAnswerSize`
+// bytes (head included for a POST) fails with answerTooLargeText() and its
+// connection is closed at once.
 // `verb` is "GET" or "POST".
 QCoro::Task<HttpReply> exchange(QNetworkAccessManager& network, QNetworkRequest request, QByteArray verb,
-                                QByteArray body, std::chrono::milliseconds limit);
+                                QByteArray body, std::chrono::milliseconds limit, qsizetype maxAnswerSize);
 
 }  // namespace ledravine

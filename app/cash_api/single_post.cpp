@@ -7,9 +7,6 @@ namespace ledravine {
 
 namespace {
 
-// A larger answer is not a cash-server answer; reading on would only fill memory.
-constexpr qsizetype kMaxAnswerSize = 64 * 1024 * 1024;
-
 QString socketFailureText(QAbstractSocket::SocketError error, const QString& host, const QString& detail)
 {
     switch (error) {
@@ -73,7 +70,7 @@ HttpAnswerReader::Stage HttpAnswerReader::stageAfterHead()
         const QByteArray value = line.mid(colon + 1).trimmed();
         if (name == "content-length") {
             contentLength = value.toLongLong(&ok);
-            if (!ok || contentLength < 0 || contentLength > kMaxAnswerSize)
+            if (!ok || contentLength < 0)
                 return Stage::Malformed;
         } else if (name == "transfer-encoding") {
             chunked = value.toLower().contains("chunked");
@@ -99,7 +96,7 @@ HttpAnswerReader::Stage HttpAnswerReader::stageAfterChunkSize()
     bool ok = false;
     const qint64 size = m_line.split(';').first().trimmed().toLongLong(&ok, 16);
     m_line.clear();
-    if (!ok || size < 0 || size > kMaxAnswerSize)
+    if (!ok || size < 0)
         return Stage::Malformed;
     m_remaining = size;
     return size == 0 ? Stage::Complete : Stage::ChunkData;
@@ -164,10 +161,11 @@ AnswerParse HttpAnswerReader::read(QByteArrayView bytes, bool connectionClosed)
     }
 }
 
-SinglePost::SinglePost(const QNetworkRequest& request, QByteArray body)
+SinglePost::SinglePost(const QNetworkRequest& request, QByteArray body, qsizetype maxAnswerSize)
     : m_request(request)
     , m_body(std::move(body))
     , m_socket(std::make_unique<QSslSocket>())
+    , m_maxAnswerSize(maxAnswerSize)
 {
     connect(m_socket.get(), &QSslSocket::connected, this, [this] {
         if (m_request.url().scheme() != QLatin1String("https"))
@@ -227,8 +225,8 @@ void SinglePost::readAnswer(bool connectionClosed)
         return;
     const QByteArray bytes = m_socket->readAll();
     m_receivedSize += bytes.size();
-    if (m_receivedSize > kMaxAnswerSize) {
-        fail(QStringLiteral("Réponse serveur trop volumineuse."));
+    if (m_receivedSize > m_maxAnswerSize) {
+        fail(answerTooLargeText());
         return;
     }
     switch (m_reader.read(bytes, connectionClosed)) {

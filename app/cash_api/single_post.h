@@ -22,7 +22,8 @@ enum class AnswerParse { NeedMore, Complete, Malformed, CutShort };
 // skipped; body by Content-Length, chunks, or up to the end of the
 // connection). Each byte is looked at once, whatever the size of the pieces
 // it comes in: a server sending one byte at a time costs no more than one
-// sending the whole answer at once.
+// sending the whole answer at once. Sizes are not bounded here: the caller
+// counts the bytes it hands over.
 class HttpAnswerReader final
 {
 public:
@@ -60,8 +61,9 @@ class SinglePost final : public QObject
     Q_DISABLE_COPY_MOVE(SinglePost)
 
 public:
-    // The raw headers of `request` are sent as they are.
-    SinglePost(const QNetworkRequest& request, QByteArray body);
+    // The raw headers of `request` are sent as they are. An answer past
+    // `maxAnswerSize` bytes fails with answerTooLargeText().
+    SinglePost(const QNetworkRequest& request, QByteArray body, qsizetype maxAnswerSize = kMaxAnswerSize);
     ~SinglePost() override;
 
     void start();
@@ -86,6 +88,7 @@ private:
     QByteArray m_body;
     std::unique_ptr<QSslSocket> m_socket;
     HttpAnswerReader m_reader;
+    qsizetype m_maxAnswerSize;
     qsizetype m_receivedSize = 0;
     QString m_failure;
     bool m_finished = false;

@@ -3,11 +3,14 @@
 #include "support/local_http_server.h"
 #include "support/stored_session.h"
 
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "support/wait_for.h"
 
+#include <memory>
 #include <stdexcept>
 
 using namespace ledravine;
@@ -113,6 +116,66 @@ private Q_SLOTS:
             QCOMPARE(clean(error), expectedError);
             QCOMPARE(error.isTimeout(), expectedError.startsWith(QStringLiteral("Le serveur met trop")));
         }
+    }
+
+    void answerPastTheSizeLimit_data()
+    {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<bool>("chunked");
+        // Chunked: endless. Sized: a declared gigabyte, written as it is taken.
+        QTest::newRow("GET, endless chunked body") << QByteArray("GET") << true;
+        QTest::newRow("GET, declared length past the limit") << QByteArray("GET") << false;
+        QTest::newRow("POST, endless chunked body") << QByteArray("POST") << true;
+        QTest::newRow("POST, declared length past the limit") << QByteArray("POST") << false;
+    }
+
+    void answerPastTheSizeLimit()
+    {
+        QFETCH(QByteArray, verb);
+        QFETCH(bool, chunked);
+        const RequestLimits usual = m_api->limits();
+        RequestLimits limits = usual;
+        limits.answerSize = 64 * 1024;
+        // Long enough never to be what stops the request.
+        limits.cloudGet = limits.cloudPost = 60s;
+        m_api->setLimits(limits);
+        const auto restoreLimits = qScopeGuard([this, usual] { m_api->setLimits(usual); });
+
+        const QByteArray piece(16 * 1024, ' ');
+        const QByteArray chunk = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        constexpr qint64 declared = qint64(1) << 30;
+        auto sent = std::make_shared<qint64>(0);
+        http::HttpReply reply = http::HttpReply::json(200, QByteArray());
+        if (chunked) {
+            reply.withHeader("Transfer-Encoding", "chunked").streamed([chunk, sent] {
+                *sent += chunk.size();
+                return chunk;
+            });
+        } else {
+            reply.withHeader("Content-Length", QByteArray::number(declared)).streamed([piece, sent] {
+                if (*sent >= declared)
+                    return QByteArray();
+                *sent += piece.size();
+                return piece;
+            });
+        }
+        const QString path = QStringLiteral("/api/v1/caisse/volumineux");
+        m_cloud.route(verb, path, reply);
+        QSignalSpy ended(&m_cloud, &LocalHttpServer::exchangeEnded);
+
+        try {
+            if (verb == "GET")
+                testsupport::waitFor(m_api->get(path));
+            else
+                testsupport::waitFor(m_api->post(path, JsonObject::object()));
+            QFAIL("the request should have failed");
+        } catch (const CashError& error) {
+            QCOMPARE(clean(error), QStringLiteral("Réponse serveur trop volumineuse."));
+        }
+        // The client hung up: the server stops writing long before the body
+        // would have ended.
+        QTRY_COMPARE(ended.count(), 1);
+        QVERIFY(*sent < declared);
     }
 
     void changeIsNeverSentTwice()

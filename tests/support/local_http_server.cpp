@@ -192,6 +192,12 @@ HttpReply& HttpReply::heldBack()
     return *this;
 }
 
+HttpReply& HttpReply::streamed(std::function<QByteArray()> pieces)
+{
+    bodyPieces = std::move(pieces);
+    return *this;
+}
+
 // One client connection: reads requests in order and answers each before
 // reading the next.
 class LocalHttpServer::Connection final : public QObject
@@ -270,14 +276,43 @@ private:
             out += name + ": " + value + "\r\n";
         }
         const bool body = carriesBody(reply.status);
-        if (body && !hasLength)
+        const bool streamed = body && !headOnly && reply.bodyPieces;
+        if (body && !hasLength && !streamed)
             out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
         if (!keepAlive)
             out += "Connection: close\r\n";
         out += "\r\n";
-        if (body && !headOnly)
+        if (body && !headOnly && !streamed)
             out += reply.body;
         m_socket->write(out);
+        if (streamed) {
+            streamBody(reply.bodyPieces, keepAlive);
+            return;
+        }
+        endExchange(keepAlive);
+    }
+
+    // Writes the next piece each time the client has taken what was
+    // written, until an empty piece.
+    void streamBody(const std::function<QByteArray()>& pieces, bool keepAlive)
+    {
+        const auto writeNext = [this, pieces, keepAlive] {
+            if (m_socket->bytesToWrite() > 0)
+                return;
+            const QByteArray piece = pieces();
+            if (!piece.isEmpty()) {
+                m_socket->write(piece);
+                return;
+            }
+            disconnect(m_streaming);
+            endExchange(keepAlive);
+        };
+        m_streaming = connect(m_socket, &QTcpSocket::bytesWritten, this, writeNext);
+        writeNext();
+    }
+
+    void endExchange(bool keepAlive)
+    {
         m_pending = false;
         Q_EMIT m_server->exchangeEnded();
         if (!keepAlive) {
@@ -291,6 +326,8 @@ private:
     QTcpSocket* m_socket;
     LocalHttpServer* m_server;
     QByteArray m_buffer;
+    // The body being streamed to the client, while it lasts.
+    QMetaObject::Connection m_streaming;
     bool m_busy = false;
     // A request read and not answered yet.
     bool m_pending = false;

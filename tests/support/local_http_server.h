@@ -52,6 +52,14 @@ struct HttpReply
     // `delay`: a server that is slow for exactly as long as the test needs.
     // Once released, later requests are answered at once.
     bool held = false;
+    // When set, the body: asked for one piece at a time, the next once the
+    // previous one has gone out to the client, until it gives an empty
+    // piece. The server never holds more than one piece, so a body may be as
+    // large as a test needs, or endless. No Content-Length is added; the
+    // headers (a Content-Length, or chunked encoding with the pieces framed
+    // as chunks) are the test's. The exchange ends when the body does or
+    // when the client closes the connection.
+    std::function<QByteArray()> bodyPieces;
 
     // A reply with "Content-Type: application/json" (or `contentType`).
     static HttpReply json(int status, const QByteArray& body,
@@ -65,6 +73,7 @@ struct HttpReply
     HttpReply& withHeader(const QByteArray& name, const QByteArray& value);
     HttpReply& after(std::chrono::milliseconds wait);
     HttpReply& heldBack();
+    HttpReply& streamed(std::function<QByteArray()> pieces);
 };
 
 // A small HTTP/1.1 server on a loopback address for tests: answers each
