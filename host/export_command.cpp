@@ -2,6 +2,7 @@
 
 #include "cash_api/cash_api.h"
 #include "cash_api/cash_error.h"
+#include "cash_api/paged_list.h"
 #include "cash_api/records.h"
 #include "movements/movement_detail.h"
 #include "print/cash_print.h"
@@ -176,36 +177,32 @@ QString progressLine(int page, qsizetype loaded, const QString& noun)
     return QStringLiteral("page %1 : %2 %3%4").arg(page).arg(loaded).arg(noun, loaded > 1 ? QStringLiteral("s") : QString());
 }
 
-// The movement numbered `id` among the movements of `day`, read 1000 at a
-// time until it shows up, an empty page or the server's total, with its
-// histories. Fails with a CashError when the day has no such movement.
+// The movement numbered `id` among the movements of `day`, read a page at a
+// time as the reports read them until it shows up, with its histories. Fails
+// with a CashError when the day has no such movement.
 QCoro::Task<JsonObject> movementOfDay(CashApi& api, QString day, qint64 id, LoadProgress progress)
 {
-    constexpr int pageSize = 1000;
-    const QString path = QStringLiteral("/api/v1/caisse/mouvements");
-    qint64 offset = 0;
+    const Query query{{QStringLiteral("date_from"), day},
+                      {QStringLiteral("date_to"), day},
+                      {QStringLiteral("kind"), QString()}};
     qsizetype loaded = 0;
     std::optional<JsonObject> found;
-    for (int page = 1; !found; ++page) {
-        const Query query{{QStringLiteral("date_from"), day},
-                          {QStringLiteral("date_to"), day},
-                          {QStringLiteral("kind"), QString()},
-                          {QStringLiteral("limit"), QString::number(pageSize)},
-                          {QStringLiteral("offset"), QString::number(offset)}};
-        const JsonObject reply = co_await api.get(path, query);
-        const Json& items = valueAt(reply, "items");
-        const qint64 count = items.is_array() ? qint64(items.size()) : 0;
-        offset += count;
-        loaded += qsizetype(count);
-        const qint64 total = integerAt(reply, "total");
+    const auto search = [&loaded, &found, &progress, id](int page, Json& items, qint64 total) {
+        loaded += items.is_array() ? qsizetype(items.size()) : 0;
         if (progress)
             progress(page, loaded, total);
         for (const JsonObject& movement : listOf(items))
             if (!found && MovementRecord(movement).id() == id)
                 found = movement;
-        if (!found && (count == 0 || offset >= total))
-            throw CashError(QStringLiteral("Mouvement %1 introuvable le %2.").arg(id).arg(frenchDay(day)));
-    }
+        return found.has_value();
+    };
+    // Named rather than temporaries of the co_await: GCC 12 destroys such a
+    // temporary twice.
+    PagedList movements{QStringLiteral("/api/v1/caisse/mouvements"), query, "id", QStringLiteral("mouvements")};
+    const PageReader reader = search;
+    co_await readPages(api, std::move(movements), reader);
+    if (!found)
+        throw CashError(QStringLiteral("Mouvement %1 introuvable le %2.").arg(id).arg(frenchDay(day)));
     JsonObject detailed = co_await withHistories(api, std::move(*found));
     co_return detailed;
 }

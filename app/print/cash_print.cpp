@@ -10,8 +10,6 @@ namespace ledravine {
 
 namespace {
 
-constexpr int kPageSize = 1000;
-
 // A report built in the format asked for, ready to hand over: the PDF with
 // its layout, or the workbook in `bytes` (no layout).
 struct FinishedReport
@@ -63,38 +61,25 @@ QCoro::Task<ReportSession> CashPrint::refreshedSession()
     co_return ReportSession{m_api.companyInfo(), m_api.company(), m_api.username()};
 }
 
-QCoro::Task<JsonList> CashPrint::allPages(QString path, Query query)
+QCoro::Task<JsonList> CashPrint::allPages(PagedList list)
 {
     JsonList entries;
-    qint64 offset = 0;
-    for (int page = 1;; ++page) {
-        Query pageQuery = query;
-        pageQuery.append({QStringLiteral("limit"), QString::number(kPageSize)});
-        pageQuery.append({QStringLiteral("offset"), QString::number(offset)});
-        JsonObject reply = co_await m_api.get(path, std::move(pageQuery));
+    const auto keep = [this, &entries](int page, Json& items, qint64 total) {
         // The page's objects are moved into the report, not copied: a year's
         // journal holds hundreds of thousands of them.
-        Json items;
-        if (const auto found = reply.find("items"); reply.is_object() && found != reply.end())
-            items = std::move(*found);
-        qint64 pageCount = 0;
         if (items.is_array()) {
             for (Json& item : items) {
                 if (item.is_object())
                     entries.push_back(std::move(item));
             }
-            // The offset moves by what the page held, objects or not, so
-            // that a page of stray entries does not make the same page come
-            // back.
-            pageCount = qint64(items.size());
         }
-        offset += pageCount;
-        const qint64 total = integerAt(reply, "total");
         if (m_progress)
             m_progress(page, qsizetype(entries.size()), total);
-        if (pageCount == 0 || offset >= total)
-            break;
-    }
+        return false;
+    };
+    // Named rather than a temporary of the co_await (see period()).
+    const PageReader reader = keep;
+    co_await readPages(m_api, std::move(list), reader, m_recordCeiling);
     co_return entries;
 }
 
@@ -105,7 +90,11 @@ QCoro::Task<> CashPrint::period(QString firstDay, QString lastDay, QString kind,
     Query query{{QStringLiteral("date_from"), firstDay},
                 {QStringLiteral("date_to"), lastDay},
                 {QStringLiteral("kind"), kind}};
-    data.movements = co_await allPages(QStringLiteral("/api/v1/caisse/mouvements"), std::move(query));
+    // Named rather than a temporary of the co_await: GCC 12 destroys such a
+    // temporary twice.
+    PagedList movements{QStringLiteral("/api/v1/caisse/mouvements"), std::move(query), "id",
+                        QStringLiteral("mouvements")};
+    data.movements = co_await allPages(std::move(movements));
     const QString dailyPath = QStringLiteral("/api/v1/caisse/reports/daily");
     const Query openingDay{{QStringLiteral("day"), firstDay}};
     data.openingReport = co_await m_api.get(dailyPath, openingDay);
@@ -134,7 +123,9 @@ QCoro::Task<> CashPrint::documents(QString status, CashReportFormat format, QStr
                 {QStringLiteral("q"), search}};
     if (!typeCode.isEmpty())
         query.append({QStringLiteral("type_doc"), typeCode});
-    data.documents = co_await allPages(QStringLiteral("/api/v1/caisse/documents"), std::move(query));
+    PagedList documents{QStringLiteral("/api/v1/caisse/documents"), std::move(query), "doc_key",
+                        QStringLiteral("documents")};
+    data.documents = co_await allPages(std::move(documents));
     if (m_layingOut)
         m_layingOut();
     FinishedReport report = finished(

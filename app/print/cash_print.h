@@ -2,6 +2,7 @@
 
 #include "cash_api/http_exchange.h"
 #include "cash_api/json.h"
+#include "cash_api/paged_list.h"
 #include "print/printed_report.h"
 #include "print/report_contents.h"
 #include "reports/report_texts.h"
@@ -63,16 +64,20 @@ public:
     using MovementFetch = std::function<QCoro::Task<JsonObject>()>;
     QCoro::Task<> fetchedVoucher(MovementFetch fetch, CashReportFormat format);
 
+    // The most records a journal or documents report reads before it stops
+    // with a message.
+    void setRecordCeiling(qint64 ceiling) { m_recordCeiling = ceiling; }
+
 private:
     QCoro::Task<ReportSession> refreshedSession();
-    // Every entry of a paged list, 1000 at a time, until an empty page or
-    // the server's "total".
-    QCoro::Task<JsonList> allPages(QString path, Query query);
+    // Every entry of a paged list, as readPages() reads it.
+    QCoro::Task<JsonList> allPages(PagedList list);
 
     CashApi& m_api;
     ReportOutput& m_output;
     LoadProgress m_progress;
     std::function<void()> m_layingOut;
+    qint64 m_recordCeiling = kMaxListedEntries;
 };
 
 // Runs one report of the reports section as the request describes it,

@@ -86,6 +86,21 @@ http::LocalHttpServer::Handler pagedList(int available, int perPage, int total)
     };
 }
 
+// A server whose pages never end: every answer holds 1000 entries named by
+// `idKey` and announces 10^15 in all. The entries are the same on every page
+// when `repeats`, else the ones the offset asks for.
+http::LocalHttpServer::Handler endlessList(const std::string& idKey, bool repeats)
+{
+    return [=](const http::HttpRequest& request) {
+        const qint64 first = repeats ? 0 : queryValue(request, QStringLiteral("offset")).toLongLong();
+        Json items = Json::array();
+        for (qint64 index = first; index < first + 1000; ++index)
+            items.push_back({{idKey, index + 1}, {"kind", "versement"}, {"amount_cents", 100}});
+        const Json reply = {{"items", items}, {"total", 1'000'000'000'000'000}};
+        return http::HttpReply::json(200, QByteArray::fromStdString(reply.dump()));
+    };
+}
+
 // Keeps every finished report instead of printing it.
 class RecordingOutput final : public ReportOutput
 {
@@ -362,6 +377,51 @@ private Q_SLOTS:
         // With each page, the total the server gave (0 when it gave none).
         QCOMPARE(totals, QList<qint64>(offsets.size(), std::max(total, 0)));
         QCOMPARE(output.printed.size(), 1);
+    }
+
+    void endlessPaging_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<bool>("repeats");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("offsets");
+        const QString repeated = QStringLiteral("Le serveur renvoie deux fois la même page : le rapport est arrêté.");
+        QTest::newRow("journal, same page again") << "journal" << true << repeated << QStringList{"0", "1000"};
+        QTest::newRow("documents, same page again") << "documents" << true << repeated << QStringList{"0", "1000"};
+        QTest::newRow("journal, new movements forever")
+            << "journal" << false << "Le serveur annonce plus de 3 000 mouvements : le rapport est arrêté."
+            << QStringList{"0", "1000", "2000", "3000"};
+        QTest::newRow("documents, new documents forever")
+            << "documents" << false << "Le serveur annonce plus de 3 000 documents : le rapport est arrêté."
+            << QStringList{"0", "1000", "2000", "3000"};
+    }
+    // However many records a server announces, a report stops with a
+    // message once its pages bring nothing new or pass the ceiling, and
+    // never holds more than the ceiling.
+    void endlessPaging()
+    {
+        QFETCH(QString, report);
+        QFETCH(bool, repeats);
+        QFETCH(QString, message);
+        QFETCH(QStringList, offsets);
+        const bool journal = report == QLatin1String("journal");
+        const QString path = journal ? kMovements : kDocuments;
+        ReportServer server;
+        server.server().route("GET", path, endlessList(journal ? "id" : "doc_key", repeats));
+        RecordingOutput output;
+        qsizetype loaded = 0;
+        CashPrint print(server.api(), output, [&loaded](int, qsizetype count, qint64) { loaded = count; });
+        print.setRecordCeiling(3000);
+        const QString first = QStringLiteral("2024-03-01");
+        const QString last = QStringLiteral("2024-03-31");
+        QCOMPARE(ReportServer::failureOf(
+                     journal ? print.period(first, last, QString())
+                             : print.documents(QStringLiteral("soldee"), CashReportFormat::pdf, first, QString(), last,
+                                               QString())),
+                 message);
+        QCOMPARE(server.offsets(path), offsets);
+        QCOMPARE(loaded, qsizetype(1000 * (offsets.size() - 1)));
+        QVERIFY(output.printed.isEmpty());
     }
 
     // The offset moves by every entry of a page; entries that are not
