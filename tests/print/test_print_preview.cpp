@@ -134,6 +134,13 @@ private:
     QCoro::Task<> m_running;
 };
 
+// A private print server with one queue, "comptoir", writing its jobs to a
+// file; false, with the reason in `error`, when either fails.
+bool startWithQueue(CupsServer& cups, QString* error)
+{
+    return cups.start(error) && cups.addFileQueue(QStringLiteral("comptoir"), error);
+}
+
 }  // namespace
 
 // The preview of a finished report: its pages, the save and print paths,
@@ -214,8 +221,7 @@ private Q_SLOTS:
             QSKIP("The CUPS scheduler (cupsd) is not installed.");
         CupsServer cups;
         QString error;
-        QVERIFY2(cups.start(&error), qPrintable(error));
-        QVERIFY2(cups.addFileQueue(QStringLiteral("comptoir"), &error), qPrintable(error));
+        QVERIFY2(startWithQueue(cups, &error), qPrintable(error));
         QStringList asked;
         const auto chooseQueue = [&asked](QWidget*, PrintedReport report) -> QCoro::Task<bool> {
             // What the system print dialog leaves once a queue is chosen.
@@ -316,8 +322,7 @@ private Q_SLOTS:
             QSKIP("The CUPS scheduler (cupsd) is not installed.");
         CupsServer cups;
         QString error;
-        QVERIFY2(cups.start(&error), qPrintable(error));
-        QVERIFY2(cups.addFileQueue(QStringLiteral("comptoir"), &error), qPrintable(error));
+        QVERIFY2(startWithQueue(cups, &error), qPrintable(error));
         QVERIFY2(cups.rejectJobs(QStringLiteral("comptoir"), &error), qPrintable(error));
         const auto chooseQueue = [](QWidget*, PrintedReport report) -> QCoro::Task<bool> {
             QPrinter printer(QPrinter::HighResolution);
