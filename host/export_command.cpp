@@ -296,7 +296,8 @@ QCoro::Task<int> runExport(ExportCommand command, ExportMessages tell)
     CashApi api;
     co_await api.restore();
     if (api.token().isEmpty() && !api.lanActive()) {
-        tell(QStringLiteral("Aucune session enregistrée : connectez-vous d’abord dans LEDRAVINE."));
+        const QString notice = api.takeRestoreNotice();
+        tell(notice.isEmpty() ? QStringLiteral("Aucune session enregistrée : connectez-vous d’abord dans LEDRAVINE.") : notice);
         co_return kExportFailed;
     }
 

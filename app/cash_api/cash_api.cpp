@@ -56,8 +56,8 @@ QCoro::Task<> CashApi::restore()
     if (const auto base = m_store->text(Keys::base))
         m_baseUrl = *base;
     m_lanBaseUrl = m_store->text(Keys::lanBase).value_or(QString());
-    m_token = m_store->secret(Keys::token);
-    m_lanToken = m_store->secret(Keys::lanToken);
+    m_token = restoredSecret(Keys::token);
+    m_lanToken = restoredSecret(Keys::lanToken);
     m_username = m_store->text(Keys::username).value_or(QString());
     m_company = m_store->text(Keys::company).value_or(QString());
     // A fresh installation counts as owner until the first login says otherwise.
@@ -66,6 +66,20 @@ QCoro::Task<> CashApi::restore()
     m_lanActive = !m_lanBaseUrl.isEmpty() && !m_lanToken.isEmpty();
     m_lanLabel = m_store->text(Keys::lanLabel).value_or(QString());
     co_return;
+}
+
+QString CashApi::restoredSecret(const QString& key)
+{
+    const QString stored = m_store->text(key).value_or(QString());
+    QString secret = m_store->secret(key);
+    if (!stored.isEmpty() && secret.isEmpty()) {
+        // Unreadable now means unreadable for good (a damaged value, a key
+        // replaced or no longer private): keeping it would only bring the
+        // login screen back at every start without a word.
+        m_store->remove(key);
+        m_restoreNotice = QStringLiteral("La session enregistrée n’a pas pu être relue : reconnectez-vous.");
+    }
+    return secret;
 }
 
 QCoro::Task<> CashApi::logout()
@@ -343,6 +357,30 @@ QCoro::Task<JsonObject> CashApi::post(QString path, JsonObject body)
     co_return decode(reply.status, reply.body);
 }
 
+namespace {
+
+// A server's message as one line for a banner or a terminal: what follows the
+// first line break, and what passes a few lines of text, is cut.
+QString messageLine(const QString& message)
+{
+    constexpr qsizetype kMaxLength = 300;
+    qsizetype end = message.size();
+    for (qsizetype at = 0; at < message.size(); ++at) {
+        if (message[at] == QLatin1Char('\n') || message[at] == QLatin1Char('\r')) {
+            end = at;
+            break;
+        }
+    }
+    if (end <= kMaxLength)
+        return message.left(end).trimmed();
+    qsizetype cut = kMaxLength;
+    if (message[cut - 1].isHighSurrogate())
+        --cut;
+    return message.left(cut).trimmed() + QStringLiteral("…");
+}
+
+}  // namespace
+
 JsonObject CashApi::decode(int status, const QByteArray& body)
 {
     // Any body that is not UTF-8 JSON is unreadable, whatever the status: an
@@ -355,7 +393,7 @@ JsonObject CashApi::decode(int status, const QByteArray& body)
         return object;
     const Json& detail = valueAt(object, "detail");
     if (!detail.is_null())
-        throw CashError(textOf(detail));
+        throw CashError(messageLine(textOf(detail)));
     throw CashError(QStringLiteral("Erreur du serveur (%1).").arg(status));
 }
 

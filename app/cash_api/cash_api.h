@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QNetworkAccessManager;
 
@@ -69,6 +70,10 @@ public:
     bool lanActive() const { return m_lanActive; }
     const QString& lanLabel() const { return m_lanLabel; }
     const QString& lockedUntil() const { return m_lockedUntil; }
+    // What the last restore could not bring back ("" when all went well): a
+    // stored token that could not be read was dropped and the user must log
+    // in again. Said once: taking it clears it.
+    QString takeRestoreNotice() { return std::exchange(m_restoreNotice, QString()); }
     const JsonObject& companyInfo() const { return m_companyInfo; }
     const QString& cloudDefault() const { return m_cloudDefault; }
     const RequestLimits& limits() const { return m_limits; }
@@ -81,6 +86,8 @@ public:
     void adoptLockedUntil(const QString& day);
 
     // Reads the stored session into the fields; a missing key takes its default.
+    // A token stored protected that cannot be read back is removed from the
+    // store and leaves the restore notice.
     QCoro::Task<> restore();
 
     // Ends the cloud session and forgets the bridge; the address, user name,
@@ -128,6 +135,7 @@ public:
 
 private:
     bool preferLan(const QString& path) const;
+    QString restoredSecret(const QString& key);
     static bool lanJournalOnly(const QString& path);
     QCoro::Task<JsonObject> requestLogin(QString base, QString username, QString password,
                                          std::chrono::milliseconds limit);
@@ -145,6 +153,7 @@ private:
     bool m_lanActive = false;
     QString m_lanLabel;
     QString m_lockedUntil;
+    QString m_restoreNotice;
     JsonObject m_companyInfo = JsonObject::object();
 
     QString m_cloudDefault;

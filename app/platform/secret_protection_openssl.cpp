@@ -10,6 +10,8 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,41 +65,120 @@ QString keyFilePath()
         + QStringLiteral("/LEDRAVINE/session.key");
 }
 
-bool readKey(const QString& path, Key& key)
+enum class KeyFile {
+    Read,
+    Missing,
+    // There, but not a whole key: what it sealed is lost, a new key may replace it.
+    Unreadable,
+    // There, but it could be someone else's or cannot be made private again:
+    // neither read nor replaced.
+    NotPrivate,
+};
+
+struct OpenFile final
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    explicit OpenFile(int opened)
+        : descriptor(opened)
+    {
+    }
+    const int descriptor;
+    ~OpenFile() { ::close(descriptor); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+};
+
+// Takes away what group and others were given on `path`.
+bool makePrivate(const QByteArray& path, mode_t mode)
+{
+    struct stat status {};
+    if (::stat(path.constData(), &status) != 0)
         return false;
-    return file.read(reinterpret_cast<char*>(key.data()), kKeySize) == kKeySize;
+    return (status.st_mode & 0077) == 0 || ::chmod(path.constData(), mode) == 0;
 }
 
-// Created once per user with O_EXCL and mode 0600, so two processes starting
-// together cannot both write a key and nobody else can read it.
-bool createKey(const QString& path, Key& key)
+bool readWhole(int descriptor, unsigned char* bytes, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(descriptor, bytes + done, size - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += std::size_t(got);
+    }
+    return true;
+}
+
+// Reads the key once its folder is 0700 and the key itself a plain file of
+// this user in mode 0600: modes loosened by hand or by a copy are put back
+// before the key is used.
+KeyFile readKey(const QString& path, Key& key)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const int descriptor = ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+        if (errno == ENOENT)
+            return KeyFile::Missing;
+        return errno == EACCES ? KeyFile::Unreadable : KeyFile::NotPrivate;
+    }
+    const OpenFile closer(descriptor);
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
+        return KeyFile::NotPrivate;
+    if ((status.st_mode & 0077) != 0 && ::fchmod(descriptor, 0600) != 0)
+        return KeyFile::NotPrivate;
+    if (!makePrivate(QFile::encodeName(QFileInfo(path).absolutePath()), 0700))
+        return KeyFile::NotPrivate;
+    return readWhole(descriptor, key.data(), key.size()) ? KeyFile::Read : KeyFile::Unreadable;
+}
+
+// Writes a new key beside `path` and then puts it in place in one step, so
+// that no other process ever reads a key half written. A missing key is
+// linked in (if another process got there first, its key is read instead);
+// an unreadable one is replaced.
+bool writeNewKey(const QString& path, Key& key, KeyFile found)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!QDir().mkpath(folder) || !makePrivate(QFile::encodeName(folder), 0700))
         return false;
-    ::chmod(QFile::encodeName(folder).constData(), 0700);
     const CryptoLibrary* lib = crypto();
     if (!lib || lib->RAND_bytes(key.data(), kKeySize) != 1)
         return false;
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    QByteArray draft = QFile::encodeName(path) + ".XXXXXX";
+    const int descriptor = ::mkostemp(draft.data(), O_CLOEXEC);
     if (descriptor < 0)
-        return readKey(path, key);
-    const bool written = ::write(descriptor, key.data(), kKeySize) == kKeySize;
+        return false;
+    const bool written = ::fchmod(descriptor, 0600) == 0 && ::write(descriptor, key.data(), kKeySize) == kKeySize
+        && ::fsync(descriptor) == 0;
     ::close(descriptor);
-    if (!written)
-        ::unlink(QFile::encodeName(path).constData());
-    return written;
+    const QByteArray file = QFile::encodeName(path);
+    bool placed = false;
+    if (written && found == KeyFile::Missing) {
+        placed = ::link(draft.constData(), file.constData()) == 0;
+        if (!placed && errno == EEXIST)
+            placed = readKey(path, key) == KeyFile::Read;
+    } else if (written) {
+        placed = ::rename(draft.constData(), file.constData()) == 0;
+    }
+    ::unlink(draft.constData());
+    return placed;
 }
 
-bool loadKey(Key& key, bool createWhenMissing)
+bool loadKey(Key& key, bool createWhenUnusable)
 {
     const QString path = keyFilePath();
-    if (readKey(path, key))
+    const KeyFile found = readKey(path, key);
+    switch (found) {
+    case KeyFile::Read:
         return true;
-    return createWhenMissing && createKey(path, key);
+    case KeyFile::Missing:
+    case KeyFile::Unreadable:
+        return createWhenUnusable && writeNewKey(path, key, found);
+    case KeyFile::NotPrivate:
+        return false;
+    }
+    return false;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ LoginPageState::LoginPageState(CashApi& api, std::function<void()> onLoggedIn, Q
     , m_onLoggedIn(std::move(onLoggedIn))
     , m_addressField(api.baseUrl())
     , m_userField(api.username())
+    , m_restoreNotice(api.takeRestoreNotice())
 {
     connect(&m_save, &FormSave::changed, this, &LoginPageState::changed);
     // The frame replaces (and later deletes) this screen.
@@ -101,6 +102,7 @@ void LoginPageState::chooseBridge(const LanBridge& bridge)
 
 QCoro::Task<> LoginPageState::login()
 {
+    m_restoreNotice.clear();
     CashApi& api = m_api;
     // Built before the await: a capturing temporary inside a co_await
     // expression is destroyed twice by GCC 12.

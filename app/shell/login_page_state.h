@@ -28,7 +28,8 @@ public:
     // At most this many bridges get a chip.
     static constexpr int kMaxChips = 4;
 
-    // Starts with the session's address and user name.
+    // Starts with the session's address and user name, and takes what the
+    // session's restore has to say.
     LoginPageState(CashApi& api, std::function<void()> onLoggedIn, QObject* parent = nullptr);
 
     const QString& addressField() const { return m_addressField; }
@@ -36,7 +37,8 @@ public:
     const QString& passwordField() const { return m_passwordField; }
     bool busy() const { return m_save.busy(); }
     bool detecting() const { return m_detecting; }
-    const QString& error() const { return m_save.error(); }
+    // The login's failure, else what the start could not restore.
+    const QString& error() const { return m_save.error().isEmpty() ? m_restoreNotice : m_save.error(); }
     const QString& info() const { return m_info; }
     const std::optional<LanBridge>& chosenBridge() const { return m_chosenBridge; }
     const QList<LanBridge>& bridges() const { return m_bridges; }
@@ -68,6 +70,8 @@ private:
     QString m_userField;
     QString m_passwordField;
     FormSave m_save;
+    // Stays through searches; the first login attempt ends it.
+    QString m_restoreNotice;
     bool m_detecting = false;
     QString m_info;
     std::optional<LanBridge> m_chosenBridge;

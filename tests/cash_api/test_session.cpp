@@ -1,16 +1,20 @@
 #include "cash_api/cash_api.h"
 #include "cash_api/cash_error.h"
 #include "cash_api/preferences_store.h"
+#include "cash_api/session_keys.h"
 #include "platform/secret_protection.h"
 #include "support/local_http_server.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "support/wait_for.h"
+
+#include <sys/stat.h>
 
 using namespace ledravine;
 namespace http = testsupport;
@@ -34,6 +38,17 @@ class TestSession final : public QObject
         auto api = std::make_unique<CashApi>(CashApi::Options{cloud, {}, std::make_shared<PreferencesStore>(file)});
         testsupport::waitFor(api->restore());
         return api;
+    }
+
+    static QString keyFolder()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/LEDRAVINE");
+    }
+    static QString keyFile() { return keyFolder() + QStringLiteral("/session.key"); }
+    static int modeOf(const QString& path)
+    {
+        struct stat status {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
     }
 
 private Q_SLOTS:
@@ -260,13 +275,76 @@ private Q_SLOTS:
         QCOMPARE(platform::unprotectSecret(stored), read);
     }
 
+    // Modes loosened by hand are put back when the key is next used, and the
+    // session still opens.
+    void protectionKeyModesArePutBack_data()
+    {
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<int>("keyMode");
+        QTest::newRow("key 644, folder 755") << 0755 << 0644;
+        QTest::newRow("key 666, folder 777") << 0777 << 0666;
+        QTest::newRow("key 640 only") << 0700 << 0640;
+        QTest::newRow("folder 711 only") << 0711 << 0600;
+    }
+
+    void protectionKeyModesArePutBack()
+    {
+        QFETCH(int, folderMode);
+        QFETCH(int, keyMode);
+        const QString file = newStoreFile();
+        PreferencesStore(file).setSecret(Keys::token, QStringLiteral("bearer"));
+        QVERIFY(::chmod(QFile::encodeName(keyFolder()).constData(), mode_t(folderMode)) == 0);
+        QVERIFY(::chmod(QFile::encodeName(keyFile()).constData(), mode_t(keyMode)) == 0);
+
+        const auto api = restoredApi(file);
+        QCOMPARE(api->token(), QStringLiteral("bearer"));
+        QVERIFY(api->takeRestoreNotice().isEmpty());
+        QCOMPARE(modeOf(keyFolder()), 0700);
+        QCOMPARE(modeOf(keyFile()), 0600);
+    }
+
+    // A key cut short cannot open what it sealed: the tokens go, the user is
+    // told once, and the next login is remembered again under a new key.
+    void unreadableKeyIsReplaced_data()
+    {
+        QTest::addColumn<int>("keptBytes");
+        QTest::newRow("truncated") << 10;
+        QTest::newRow("empty") << 0;
+    }
+
+    void unreadableKeyIsReplaced()
+    {
+        QFETCH(int, keptBytes);
+        const QString file = newStoreFile();
+        {
+            PreferencesStore store(file);
+            store.setSecret(Keys::token, QStringLiteral("cloud"));
+            store.setSecret(Keys::lanToken, QStringLiteral("bridge"));
+            store.setText(Keys::lanBase, QStringLiteral("http://10.0.0.5:8120"));
+        }
+        QVERIFY(QFile::resize(keyFile(), keptBytes));
+
+        const auto api = restoredApi(file);
+        QVERIFY(api->token().isEmpty());
+        QVERIFY(!api->lanActive());
+        QCOMPARE(api->takeRestoreNotice(), QStringLiteral("La session enregistrée n’a pas pu être relue : reconnectez-vous."));
+        QVERIFY(api->takeRestoreNotice().isEmpty());
+        QSettings raw(file, QSettings::IniFormat);
+        QVERIFY(!raw.contains(Keys::token));
+        QVERIFY(!raw.contains(Keys::lanToken));
+        QVERIFY2(restoredApi(file)->takeRestoreNotice().isEmpty(), "said once, not at every start");
+
+        PreferencesStore(file).setSecret(Keys::token, QStringLiteral("after"));
+        QCOMPARE(restoredApi(file)->token(), QStringLiteral("after"));
+        QCOMPARE(QFileInfo(keyFile()).size(), 32);
+        QCOMPARE(modeOf(keyFile()), 0600);
+    }
+
     void protectionKeyIsPrivateToTheUser()
     {
         QVERIFY(platform::protectSecret(QStringLiteral("x")));
-        const QString keyFile = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-            + QStringLiteral("/LEDRAVINE/session.key");
-        QVERIFY2(QFile::exists(keyFile), qPrintable(keyFile));
-        QCOMPARE(QFile::permissions(keyFile) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+        QVERIFY2(QFile::exists(keyFile()), qPrintable(keyFile()));
+        QCOMPARE(QFile::permissions(keyFile()) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
                  QFile::Permissions());
     }
 };

@@ -1,5 +1,8 @@
 #include "cash_api/cash_api.h"
+#include "cash_api/preferences_store.h"
+#include "cash_api/session_keys.h"
 #include "support/stored_session.h"
+#include "platform/secret_protection.h"
 #include "shell/login_page_state.h"
 #include "support/beacon_responder.h"
 #include "support/local_http_server.h"
@@ -40,8 +43,12 @@ class TestLoginPageState final : public QObject
     http::BeaconResponder m_responder;
     http::LocalHttpServer m_cloud;
 
-    std::unique_ptr<CashApi> makeApi()
+    // `storedToken` is written as the store holds it, protected or not.
+    std::unique_ptr<CashApi> makeApi(const QString& storedToken = {})
     {
+        const QString file = m_folder.filePath(QStringLiteral("%1.ini").arg(++m_files));
+        if (!storedToken.isEmpty())
+            PreferencesStore(file).setText(Keys::token, storedToken);
         DiscoveryScope scope = DiscoveryScope::loopback();
         scope.queryPort = m_responder.port();
         scope.probePort = testsupport::closedTcpPort();
@@ -50,8 +57,7 @@ class TestLoginPageState final : public QObject
         RequestLimits limits;
         limits.bridgeLogin = limits.cloudLogin = 2s;
         return testsupport::restoredSession(
-            m_folder.filePath(QStringLiteral("%1.ini").arg(++m_files)),
-            {.baseUrl = QStringLiteral("https://restored.example"), .username = QStringLiteral("awa")},
+            file, {.baseUrl = QStringLiteral("https://restored.example"), .username = QStringLiteral("awa")},
             CashApi::Options{m_cloud.baseUrl(), limits, {}, scope});
     }
 
@@ -195,6 +201,26 @@ private Q_SLOTS:
         testsupport::waitFor(state.login());
         QVERIFY(loggedIn);
         QCOMPARE(api->token(), QStringLiteral("t"));
+        QVERIFY(state.error().isEmpty());
+    }
+
+    // A stored token that cannot be read back is said on the login screen
+    // through the search, and ends with the next login attempt.
+    void unreadableSessionIsSaidUntilTheLogin()
+    {
+        startBridges({});
+        m_cloud.route("POST", QStringLiteral("/api/v1/auth/login"),
+                      http::HttpReply::json(200, R"({"role":"caisse","token":"t","username":"awa"})"));
+        const auto api = makeApi(QString::fromLatin1(platform::kProtectedPrefix) + QStringLiteral("c2NlbGzDqSBhaWxsZXVycw=="));
+        const QString notice = QStringLiteral("La session enregistrée n’a pas pu être relue : reconnectez-vous.");
+        LoginPageState state(*api, [] {});
+        QCOMPARE(state.error(), notice);
+        testsupport::waitFor(state.detect());
+        QCOMPARE(state.error(), notice);
+        QVERIFY2(LoginPageState(*api, [] {}).error().isEmpty(), "said once");
+
+        state.setAddressField(api->cloudDefault());
+        testsupport::waitFor(state.login());
         QVERIFY(state.error().isEmpty());
     }
 
