@@ -33,7 +33,7 @@ qint64 totalOf(const JsonObject& reply)
     const Json& total = valueAt(reply, "total");
     if (total.is_null())
         return 0;
-    if (!total.is_number())
+    if (!total.is_number() || integerOf(total) < 0)
         throw CashError(QStringLiteral("Réponse serveur illisible : total des résultats invalide."));
     return integerOf(total);
 }

@@ -18,6 +18,10 @@ struct DiscoveryScope
     // A search keeps the first distinct addresses announced up to this many;
     // later ones are ignored, so that a flood of replies cannot make it long.
     static constexpr qsizetype kMaxCandidates = 16;
+    // The largest health answer read. A bridge says who it is in a few
+    // hundred bytes: a larger answer is not a bridge's, and the check stops
+    // reading and closes its connection.
+    static constexpr qsizetype kMaxHealthAnswer = 64 * 1024;
     // How many candidates' health checks run at the same time.
     static constexpr int kConcurrentConfirmations = 4;
 

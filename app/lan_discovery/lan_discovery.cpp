@@ -353,6 +353,17 @@ QCoro::Task<std::optional<LanBridge>> LanDiscovery::runConfirm(std::shared_ptr<c
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
 
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(context->network->get(request));
+    // The buffer never holds more than the limit; an answer that goes past
+    // it, or announces that it will, is aborted as soon as it does.
+    reply->setReadBufferSize(DiscoveryScope::kMaxHealthAnswer + 1);
+    const auto stopPastTheLimit = [answer = reply.get()] {
+        const bool declaredLarger = answer->header(QNetworkRequest::ContentLengthHeader).toLongLong()
+            > DiscoveryScope::kMaxHealthAnswer;
+        if (declaredLarger || answer->bytesAvailable() > DiscoveryScope::kMaxHealthAnswer)
+            answer->abort();
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), stopPastTheLimit);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), stopPastTheLimit);
     // Past the limit the reply is aborted, so a late answer is never read.
     const auto limit = std::min<std::chrono::milliseconds>(
         context->scope.healthTimeLimit,
@@ -361,7 +372,8 @@ QCoro::Task<std::optional<LanBridge>> LanDiscovery::runConfirm(std::shared_ptr<c
     co_await reply.get();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status != 200)
+    if (reply->error() != QNetworkReply::NoError || status != 200
+        || reply->bytesAvailable() > DiscoveryScope::kMaxHealthAnswer)
         co_return std::nullopt;
     co_return bridgeFromHealth(baseUrl, reply->rawHeader("Content-Type"), reply->readAll());
 }

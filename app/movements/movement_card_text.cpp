@@ -17,7 +17,11 @@ MovementCardText cardFor(const JsonObject& movement)
     if (card.cancelled)
         card.title += QStringLiteral(" • Annulé");
     card.subtitle = record.label() + QStringLiteral(" • ") + methodLabel(record.method());
-    card.amount = (card.entry ? QStringLiteral("+") : QStringLiteral("-")) + displayAmount(record.amountCents());
+    // An amount that reads as zero (unreadable ones included) has no direction
+    // to show: "-0,00 F" would look like money that left.
+    const qint64 cents = centsOf(record.amountCents());
+    const QString sign = cents == 0 ? QString() : card.entry ? QStringLiteral("+") : QStringLiteral("-");
+    card.amount = sign + displayAmount(record.amountCents());
     return card;
 }
 

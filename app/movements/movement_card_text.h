@@ -14,7 +14,7 @@ struct MovementCardText
     // label + " • " + method label.
     QString subtitle;
     // "+" or "-" then the amount with its currency; a cancelled movement
-    // keeps its sign.
+    // keeps its sign, a zero amount has none.
     QString amount;
     // Money in ("versement", "fonds"): down-left arrow on green; otherwise
     // up-right arrow on orange.

@@ -90,6 +90,11 @@ private Q_SLOTS:
                                      << "Révision périmée.";
         QTest::newRow("detail list printed") << http::HttpReply::json(422, R"({"detail":[{"loc":["body","amount"],"msg":"requis"}]})")
                                              << Json() << R"([{"loc":["body","amount"],"msg":"requis"}])";
+        QTest::newRow("detail cut at its first line") << http::HttpReply::json(409, "{\"detail\":\"Refusé.\\ntrace 1\\ntrace 2\"}")
+                                                      << Json() << "Refusé.";
+        QTest::newRow("5 MB detail cut to a line")
+            << http::HttpReply::json(500, QByteArray(R"({"detail":")") + QByteArray(5 << 20, 'x') + QByteArray(R"("})"))
+            << Json() << QString(300, QLatin1Char('x')) + QStringLiteral("…");
         QTest::newRow("detail null") << http::HttpReply::json(500, R"({"detail":null})") << Json() << "Erreur du serveur (500).";
         QTest::newRow("no detail") << http::HttpReply::json(403, R"({"error":"x"})") << Json() << "Erreur du serveur (403).";
         QTest::newRow("error status with a list") << http::HttpReply::json(400, R"([1])") << Json() << "Erreur du serveur (400).";

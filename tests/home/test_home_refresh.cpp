@@ -207,6 +207,9 @@ private Q_SLOTS:
         QTest::newRow("documents, total is a text")
             << 1 << HomeFixture::documents << 200 << QByteArray(R"({"items":[{"doc_key":"X"}],"total":"9"})")
             << "Réponse serveur illisible : total des résultats invalide.";
+        QTest::newRow("journal, negative total")
+            << 3 << HomeFixture::movements << 200 << QByteArray(R"({"items":[{"id":7}],"total":-5})")
+            << "Réponse serveur illisible : total des résultats invalide.";
         QTest::newRow("new entry, meta refused")
             << 2 << HomeFixture::meta << 403 << QByteArray(R"({"detail":"Session expirée."})") << "Session expirée.";
         QTest::newRow("journal, movements refused")

@@ -3,6 +3,7 @@
 
 #include <QCoroTask>
 #include <QNetworkDatagram>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUdpSocket>
 
@@ -170,6 +171,8 @@ private Q_SLOTS:
     void confirmFailures_data();
     void confirmFailures();
     void confirmSendsBareRequest();
+    void confirmStopsAtTheAnswerLimit_data();
+    void confirmStopsAtTheAnswerLimit();
 
     void discoverMergesAndConfirms();
     void discoverFallsBack_data();
@@ -501,6 +504,47 @@ void TestLanDiscovery::confirmFailures()
     const std::optional<LanBridge> confirmed = QCoro::waitFor(discovery.confirm(bridgeServer->baseUrl()));
     QVERIFY(!confirmed.has_value());
     QCOMPARE(bridgeServer->count("GET", QStringLiteral("/bridge-health")), 0);
+}
+
+void TestLanDiscovery::confirmStopsAtTheAnswerLimit_data()
+{
+    QTest::addColumn<bool>("endless");
+    // A bridge's own words behind blanks that take it past the limit: read
+    // whole, it would be confirmed.
+    QTest::newRow("bridge answer padded past the limit") << false;
+    QTest::newRow("endless chunked answer") << true;
+}
+
+void TestLanDiscovery::confirmStopsAtTheAnswerLimit()
+{
+    QFETCH(bool, endless);
+    const QByteArray bridgeBody = R"({"service":"QUENTARIUM","company":"ACME","cash":true})";
+    HttpReply reply = health(QByteArray());
+    auto sent = std::make_shared<qint64>(0);
+    if (endless) {
+        const QByteArray piece(16 * 1024, ' ');
+        const QByteArray chunk = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        reply.withHeader("Transfer-Encoding", "chunked").streamed([chunk, sent] {
+            *sent += chunk.size();
+            return chunk;
+        });
+    } else {
+        reply = health(QByteArray(DiscoveryScope::kMaxHealthAnswer, ' ') + bridgeBody);
+    }
+    const auto bridgeServer = healthServer(reply);
+    QVERIFY(bridgeServer);
+    QSignalSpy ended(bridgeServer.get(), &LocalHttpServer::exchangeEnded);
+    DiscoveryScope scope = testScope(1, 1);
+    // Never what ends the check.
+    scope.healthTimeLimit = 1h;
+    scope.searchTimeLimit = 1h;
+    const LanDiscovery discovery(scope);
+
+    const std::optional<LanBridge> confirmed = QCoro::waitFor(discovery.confirm(bridgeServer->baseUrl()));
+    QVERIFY(!confirmed.has_value());
+    QTRY_COMPARE(ended.count(), 1);
+    if (endless)
+        QVERIFY(*sent < 64 * 1024 * 1024);
 }
 
 void TestLanDiscovery::confirmSendsBareRequest()

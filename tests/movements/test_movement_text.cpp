@@ -69,8 +69,11 @@ private Q_SLOTS:
         QTest::newRow("voided as text is not cancelled")
             << QByteArray(R"({"id":8,"kind":"versement","label":null,"method":"Especes","amount_cents":100,"voided":"true"})")
             << "Versement N° 8" << " • Especes" << "+1,00 F" << true << false;
+        QTest::newRow("unreadable amount on an exit has no sign")
+            << QByteArray(R"({"id":4,"kind":"sortie","label":"Banque","method":"especes","amount_cents":"beaucoup"})")
+            << "Sortie de caisse N° 4" << "Banque • Espèces" << "0,00 F" << false << false;
         QTest::newRow("empty record")
-            << QByteArray("{}") << " N° " << " • " << "-0,00 F" << false << false;
+            << QByteArray("{}") << " N° " << " • " << "0,00 F" << false << false;
     }
 
     void card()
