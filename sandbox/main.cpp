@@ -92,7 +92,13 @@ int main(int argc, char** argv)
         seedIfEmpty(options, services);
         printAccounts(options, services);
 
-        SandboxServer server(services, SandboxServer::Options{options.testHooks, !options.quiet});
+        const SandboxServer::Options serverOptions{
+            .testHooks = options.testHooks,
+            .logRequests = !options.quiet,
+            .headTime = options.headTime,
+            .connectionsPerAddress = static_cast<std::size_t>(options.connectionsPerAddress),
+        };
+        SandboxServer server(services, serverOptions);
         const int port = server.bind(options.host, options.port);
         std::optional<BeaconResponder> beacon;
         if (options.udpPort != 0) {

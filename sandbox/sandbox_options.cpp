@@ -30,6 +30,9 @@ std::string SandboxOptions::usage()
           "  --documents N           documents of the bench seed (default 100000)\n"
           "  --sync-delay-ms N       time a Sage read request takes (default 5000)\n"
           "  --token-idle-days N     days a session may stay unused (default 30)\n"
+          "  --head-time-ms N        time a request head may take to arrive (default 10000)\n"
+          "  --connections-per-address N\n"
+          "                          connections one address may hold open (default 48)\n"
           "  --demo-password TEXT    password of the seeded accounts (default demo1234)\n"
           "  --test-hooks            enable the fault injection of /__test/hooks\n"
           "  --quiet                 no line per request on stderr\n"
@@ -94,6 +97,14 @@ std::variant<SandboxOptions, std::string> SandboxOptions::parse(int argc, const 
             if (!readNumber(value, 1, 3650, number))
                 return "bad number of days: " + value;
             options.tokenIdleLimit = std::chrono::days(number);
+        } else if (name == "--head-time-ms") {
+            if (!readNumber(value, 100, 600'000, number))
+                return "bad time: " + value;
+            options.headTime = std::chrono::milliseconds(number);
+        } else if (name == "--connections-per-address") {
+            if (!readNumber(value, 1, 10'000, number))
+                return "bad count: " + value;
+            options.connectionsPerAddress = static_cast<int>(number);
         } else if (name == "--demo-password") {
             if (value.size() < 8)
                 return "the demo password needs at least 8 characters";

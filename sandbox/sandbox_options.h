@@ -24,6 +24,13 @@ struct SandboxOptions {
     std::chrono::milliseconds syncDelay{5000};
     // A token unused for longer is refused and removed.
     std::chrono::days tokenIdleLimit{30};
+    // A connection whose request head has not fully arrived this long after
+    // it opened (after the first byte, for the later requests of a kept-alive
+    // connection) is closed.
+    std::chrono::milliseconds headTime{10000};
+    // Connections one peer address may hold open at once; past it, the new
+    // ones are closed as they come.
+    int connectionsPerAddress = 48;
     bool testHooks = false;
     // No line per request on stderr.
     bool quiet = false;

@@ -11,11 +11,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <deque>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -46,6 +48,8 @@ std::string defaultDetail(int status)
         return "Ressource introuvable.";
     case 405:
         return "Méthode non prise en charge pour cette adresse.";
+    case 408:
+        return "Requête trop lente à arriver.";
     case 413:
         return "Requête trop volumineuse.";
     case 414:
@@ -190,35 +194,89 @@ using Clock = std::chrono::steady_clock;
 // the rest is read.
 constexpr std::size_t maxRequestLineBytes = 8192;
 constexpr std::size_t maxHeadBytes = 32 * 1024;
-// The whole of one request, head and body, must arrive within this time, so a
-// client that sends a byte now and then holds a worker for no longer.
+// The whole of one request, head and body, must arrive within this time (or
+// the head time when longer), so a client that sends a byte now and then holds
+// a worker for no longer.
 constexpr auto requestReadTime = std::chrono::seconds(10);
 // Each wait for bytes, and the wait for the next request on an idle connection.
 constexpr auto quietTime = std::chrono::seconds(5);
 constexpr std::size_t requestsPerConnection = 100;
+// Workers kept for the other addresses when one holds all the connections it
+// may.
+constexpr std::size_t sparedWorkers = 16;
+constexpr std::size_t minimumWorkers = 64;
+
+std::string reasonPhrase(int status)
+{
+    switch (status) {
+    case 408:
+        return "Request Timeout";
+    case 414:
+        return "URI Too Long";
+    default:
+        return "Request Header Fields Too Large";
+    }
+}
 
 std::string refusalText(int status)
 {
     const std::string body = Json{{"detail", defaultDetail(status)}}.dump();
-    return "HTTP/1.1 " + std::to_string(status) + (status == 414 ? " URI Too Long" : " Request Header Fields Too Large")
-         + "\r\nContent-Type: " + jsonType + "\r\nContent-Length: " + std::to_string(body.size())
-         + "\r\nConnection: close\r\n\r\n" + body;
+    return "HTTP/1.1 " + std::to_string(status) + ' ' + reasonPhrase(status) + "\r\nContent-Type: " + jsonType
+         + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// The address and port at one end of `socket` (getpeername or getsockname);
+// an empty address when the socket has none.
+template <typename Lookup>
+void socketAddress(Lookup lookup, int socket, std::string& ip, int& port)
+{
+    sockaddr_storage storage{};
+    socklen_t length = sizeof storage;
+    ip.clear();
+    port = 0;
+    if (lookup(socket, reinterpret_cast<sockaddr*>(&storage), &length) != 0)
+        return;
+    char text[INET6_ADDRSTRLEN] = {};
+    if (storage.ss_family == AF_INET) {
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(&storage);
+        ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+        port = ntohs(v4->sin_port);
+    } else if (storage.ss_family == AF_INET6) {
+        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&storage);
+        ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+        port = ntohs(v6->sin6_port);
+    }
+    ip = text;
 }
 
 // One accepted connection as the library reads and writes it, with the limits
-// the library's own socket stream lacks: a deadline for each request and a cap
-// on its head. A head past its cap is answered here (414 or 431), after which
-// the library's own answer is dropped and the connection closes.
+// the library's own socket stream lacks: a deadline for each head and each
+// request, and a cap on the head. A head past its cap is answered here (414 or
+// 431), as is a request that does not arrive in time (408); the library's own
+// answer is then dropped and the connection closes. A connection whose reading
+// failed for any reason closes too: what follows on it is no request.
 class ConnectionStream final : public httplib::Stream {
 public:
-    explicit ConnectionStream(int socket) : m_socket(socket) { }
+    // `acceptedAt`: the head time of the first request runs from there, the
+    // time spent waiting for a worker included.
+    ConnectionStream(int socket, Clock::time_point acceptedAt, std::chrono::milliseconds headTime)
+        : m_socket(socket), m_headTime(headTime), m_requestStart(acceptedAt), m_deadline(acceptedAt + headTime)
+    {
+    }
 
     // Waits up to `idle` for the first byte of a request; false when none came.
-    bool awaitRequest(std::chrono::milliseconds idle) { return !pending().empty() || waitFor(POLLIN, idle); }
+    // The first request's wait counts against its head time.
+    bool awaitRequest(std::chrono::milliseconds idle)
+    {
+        return !pending().empty() || waitFor(POLLIN, m_served == 0 ? remaining() : idle);
+    }
 
     void startRequest()
     {
-        m_deadline = Clock::now() + requestReadTime;
+        if (m_served++ > 0) {
+            m_requestStart = Clock::now();
+            m_deadline = m_requestStart + m_headTime;
+        }
         m_headBytes = 0;
         m_lineBytes = 0;
         m_newlines = 0;
@@ -234,7 +292,7 @@ public:
 
     ssize_t read(char* ptr, size_t size) override
     {
-        if (m_close && m_refused)
+        if (m_refused || m_broken)
             return -1;
         if (pending().empty() && !fill())
             return -1;
@@ -257,13 +315,22 @@ public:
         return ::send(m_socket, ptr, size, MSG_NOSIGNAL);
     }
 
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override
+    {
+        socketAddress(::getpeername, m_socket, ip, port);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override
+    {
+        socketAddress(::getsockname, m_socket, ip, port);
+    }
     socket_t socket() const override { return m_socket; }
 
 private:
     std::string_view pending() const { return std::string_view(m_buffer).substr(m_start); }
 
+    // Until the deadline, but never longer than one quiet time; zero once it
+    // has passed, so that only bytes already received are still taken: past
+    // its deadline a head can only grow as fast as it is read, up to its cap.
     std::chrono::milliseconds remaining() const
     {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now());
@@ -283,11 +350,15 @@ private:
     bool fill()
     {
         if (!waitFor(POLLIN, remaining()))
-            return false;
+            return refuse(408);
         m_buffer.resize(4096);
         const ssize_t received = ::recv(m_socket, m_buffer.data(), m_buffer.size(), 0);
         m_buffer.resize(received > 0 ? static_cast<std::size_t>(received) : 0);
         m_start = 0;
+        if (received <= 0) {
+            m_broken = true;
+            m_close = true;
+        }
         return received > 0;
     }
 
@@ -300,7 +371,9 @@ private:
                 m_firstLine = false;
                 m_lineBytes = 0;
                 if (++m_newlines == 2) {
+                    // The body has until the end of the whole request's time.
                     m_inHead = false;
+                    m_deadline = m_requestStart + std::max<std::chrono::milliseconds>(m_headTime, requestReadTime);
                     return true;
                 }
             } else if (c != '\r') {
@@ -325,38 +398,21 @@ private:
         return false;
     }
 
-    template <typename Lookup>
-    void address(Lookup lookup, std::string& ip, int& port) const
-    {
-        sockaddr_storage storage{};
-        socklen_t length = sizeof storage;
-        ip.clear();
-        port = 0;
-        if (lookup(m_socket, reinterpret_cast<sockaddr*>(&storage), &length) != 0)
-            return;
-        char text[INET6_ADDRSTRLEN] = {};
-        if (storage.ss_family == AF_INET) {
-            const auto* v4 = reinterpret_cast<const sockaddr_in*>(&storage);
-            ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
-            port = ntohs(v4->sin_port);
-        } else if (storage.ss_family == AF_INET6) {
-            const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&storage);
-            ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
-            port = ntohs(v6->sin6_port);
-        }
-        ip = text;
-    }
-
     int m_socket;
+    std::chrono::milliseconds m_headTime;
     std::string m_buffer;
     std::size_t m_start = 0;
-    Clock::time_point m_deadline = Clock::now() + requestReadTime;
+    std::size_t m_served = 0;
+    Clock::time_point m_requestStart;
+    Clock::time_point m_deadline;
     std::size_t m_headBytes = 0;
     std::size_t m_lineBytes = 0;
     int m_newlines = 0;
     bool m_inHead = true;
     bool m_firstLine = true;
     bool m_refused = false;
+    // The peer closed its end, or the connection failed.
+    bool m_broken = false;
     bool m_close = false;
 };
 
@@ -370,33 +426,126 @@ void closeAfterReply()
         t_connection->closeAfterReply();
 }
 
-// The library's server with its connections read through ConnectionStream,
-// and a listen queue deep enough for a shop's bursts (the library's own is
-// fixed at five).
+// The connections open per peer address, so that one address cannot take all
+// the workers however many connections it opens.
+class OpenConnections final {
+public:
+    explicit OpenConnections(std::size_t perAddress) : m_perAddress(perAddress) { }
+
+    // Counts one more connection from `address`; false, counting nothing, when
+    // the address already holds as many as it may.
+    bool admit(const std::string& address)
+    {
+        const std::lock_guard lock(m_mutex);
+        auto& open = m_open[address];
+        if (open >= m_perAddress)
+            return false;
+        ++open;
+        return true;
+    }
+
+    void release(const std::string& address)
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto entry = m_open.find(address);
+        if (entry != m_open.end() && --entry->second == 0)
+            m_open.erase(entry);
+    }
+
+private:
+    const std::size_t m_perAddress;
+    std::mutex m_mutex;
+    std::map<std::string, std::size_t> m_open;
+};
+
+class AdmissionQueue;
+// Set on the accepting thread while it hands a new connection over.
+thread_local AdmissionQueue* t_admission = nullptr;
+
+// The task queue the library's accept loop hands each new connection to, as a
+// job that calls process_and_close_socket. The job runs at once on the
+// accepting thread, so that a connection is admitted or turned away there,
+// before it waits for a worker; an admitted one is then served by a worker.
+class AdmissionQueue final : public httplib::TaskQueue {
+public:
+    explicit AdmissionQueue(std::size_t workers) : m_workers(workers) { }
+
+    void enqueue(std::function<void()> admit) override
+    {
+        t_admission = this;
+        admit();
+        t_admission = nullptr;
+    }
+
+    void shutdown() override { m_workers.shutdown(); }
+
+    void serve(std::function<void()> connection) { m_workers.enqueue(std::move(connection)); }
+
+private:
+    httplib::ThreadPool m_workers;
+};
+
+// The library's server with its connections admitted through AdmissionQueue
+// and read through ConnectionStream, and a listen queue deep enough for a
+// shop's bursts (the library's own is fixed at five).
 class GuardedHttpServer final : public httplib::Server {
 public:
+    GuardedHttpServer(std::chrono::milliseconds headTime, std::size_t connectionsPerAddress)
+        : m_headTime(headTime), m_open(connectionsPerAddress)
+    {
+        // Slow clients (and the test hooks' delays) each hold a worker until
+        // their request is read or times out: keep plenty for everybody else,
+        // and more than one address may take.
+        const std::size_t workers = std::max(minimumWorkers, connectionsPerAddress + sparedWorkers);
+        new_task_queue = [workers] { return new AdmissionQueue(workers); };
+    }
+
     void deepenListenQueue() { ::listen(svr_sock_, SOMAXCONN); }
 
 private:
     bool process_and_close_socket(socket_t socket) override
     {
-        ConnectionStream stream(socket);
+        const auto acceptedAt = Clock::now();
+        std::string address;
+        int port = 0;
+        socketAddress(::getpeername, socket, address, port);
+        // Turned away at once and without an answer: writing one could hold
+        // the accepting thread on a client that already has its share.
+        if (!m_open.admit(address)) {
+            ::close(socket);
+            return false;
+        }
+        auto connection = [this, socket, acceptedAt, address] {
+            serve(socket, acceptedAt);
+            m_open.release(address);
+        };
+        if (t_admission)
+            t_admission->serve(std::move(connection));
+        else
+            connection();
+        return true;
+    }
+
+    void serve(socket_t socket, Clock::time_point acceptedAt)
+    {
+        ConnectionStream stream(socket, acceptedAt, m_headTime);
         t_connection = &stream;
-        bool served = false;
         for (std::size_t left = requestsPerConnection; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
             if (!stream.awaitRequest(quietTime))
                 break;
             stream.startRequest();
             bool closed = false;
-            served = process_request(stream, left == 1, closed, nullptr);
+            const bool served = process_request(stream, left == 1, closed, nullptr);
             if (!served || closed || stream.closing())
                 break;
         }
         t_connection = nullptr;
         ::shutdown(socket, SHUT_RDWR);
         ::close(socket);
-        return served;
     }
+
+    const std::chrono::milliseconds m_headTime;
+    OpenConnections m_open;
 };
 
 std::atomic<std::uint64_t> incidentCount = 0;
@@ -449,11 +598,10 @@ Json incident(const httplib::Request& request, std::string_view cause)
 }  // namespace
 
 SandboxServer::SandboxServer(SandboxServices& services, Options options)
-    : m_services(services), m_options(options), m_http(std::make_unique<GuardedHttpServer>())
+    : m_services(services)
+    , m_options(options)
+    , m_http(std::make_unique<GuardedHttpServer>(options.headTime, options.connectionsPerAddress))
 {
-    // Slow clients (and the test hooks' delays) each hold a worker until their
-    // request is read or times out: keep plenty for everybody else.
-    m_http->new_task_queue = [] { return new httplib::ThreadPool(64); };
     m_http->set_payload_max_length(maxBodyBytes);
     m_http->set_read_timeout(quietTime);
     m_http->set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(quietTime).count());

@@ -4,6 +4,8 @@
 #include "test_hooks.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +30,15 @@ public:
         bool testHooks = false;
         // One line per request on stderr (method, path, status; never a body).
         bool logRequests = true;
+        // A connection whose request head has not fully arrived this long
+        // after it opened is answered 408 and closed, however steadily it
+        // trickles bytes. For the later requests of a kept-alive connection
+        // the time runs from the request's first byte, the wait between
+        // requests being bounded on its own.
+        std::chrono::milliseconds headTime{10000};
+        // Connections one peer address may hold open at once; the ones past
+        // it are closed as they are accepted, before they take a worker.
+        std::size_t connectionsPerAddress = 48;
     };
 
     SandboxServer(SandboxServices& services, Options options);
