@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/report_format.h"
+#include "seams/report_format.h"
 
 #include <QString>
 #include <QStringList>

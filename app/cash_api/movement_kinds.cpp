@@ -13,10 +13,10 @@ const QList<MovementKind>& movementKinds()
 {
     // Deposits and withdrawals move notes and coins: cash only.
     static const QList<MovementKind> table{
-        {kinds::payment, QStringLiteral("Versement"), ui::icons::callReceived, true, allMethods()},
-        {kinds::expense, QStringLiteral("Dépense"), ui::icons::callMade, false, allMethods()},
-        {kinds::deposit, QStringLiteral("Fond de caisse"), ui::icons::addCard, true, {methods::cash}},
-        {kinds::withdrawal, QStringLiteral("Sortie de caisse"), ui::icons::outbound, false, {methods::cash}},
+        {kinds::payment, QStringLiteral("Versement"), true, allMethods()},
+        {kinds::expense, QStringLiteral("Dépense"), false, allMethods()},
+        {kinds::deposit, QStringLiteral("Fond de caisse"), true, {methods::cash}},
+        {kinds::withdrawal, QStringLiteral("Sortie de caisse"), false, {methods::cash}},
     };
     return table;
 }
@@ -45,11 +45,6 @@ QStringList methodsFor(const QString& code)
 {
     const MovementKind* kind = findKind(code);
     return kind ? kind->methods : allMethods();
-}
-
-ui::Icon directionIcon(const QString& code)
-{
-    return isEntryKind(code) ? ui::icons::callReceived : ui::icons::callMade;
 }
 
 }  // namespace ledravine

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/icon.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,8 +31,6 @@ struct MovementKind
 {
     QString code;
     QString label;
-    // The kind's own icon (the "Nouvelle saisie" cards).
-    ui::Icon icon;
     // Money in (true) or out.
     bool entry = false;
     // The payment methods a new movement of this kind may use, in order.
@@ -57,8 +53,5 @@ bool isEntryKind(const QString& code);
 
 // The methods offered for `code`; the five methods for an unknown code.
 QStringList methodsFor(const QString& code);
-
-// The arrow of a movement's card: down-left for money in, up-right for out.
-ui::Icon directionIcon(const QString& code);
 
 }  // namespace ledravine

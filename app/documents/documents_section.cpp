@@ -1,7 +1,7 @@
 #include "documents/documents_section.h"
 
+#include "common/section_host.h"
 #include "common/section_requests.h"
-#include "home/section_host.h"
 
 #include <QPointer>
 

@@ -1,10 +1,10 @@
 #include "documents/documents_view.h"
 
-#include "common/detached.h"
 #include "documents/document_dialogs.h"
 #include "documents/document_list_model.h"
 #include "home/cash_home_state.h"
 #include "home/period_filter.h"
+#include "seams/detached.h"
 #include "ui/button.h"
 #include "ui/card_column.h"
 #include "ui/card_delegate.h"

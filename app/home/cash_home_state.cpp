@@ -5,7 +5,7 @@
 #include "cash_api/formatting.h"
 #include "cash_api/movement_kinds.h"
 #include "cash_api/records.h"
-#include "common/detached.h"
+#include "seams/detached.h"
 
 #include <QDeadlineTimer>
 #include <QPointer>
@@ -199,7 +199,7 @@ QCoro::Task<> CashHomeState::refreshAction()
         if (!guard)
             co_return;
         if (m_error.isEmpty())
-            Q_EMIT message(QStringLiteral("Documents Sage lus et envoyés par le pont."), 4s);
+            Q_EMIT message(QStringLiteral("Documents Sage lus et envoyés par le pont."), defaultMessageTime);
     }
     m_syncing = false;
     Q_EMIT changed();
@@ -244,7 +244,7 @@ QCoro::Task<> CashHomeState::selectDay(DateChooser pick)
 {
     QPointer<CashHomeState> guard(this);
     const QDate last = dateOf(today(), QDate::currentDate());
-    const auto chosen = co_await pick(dateOf(m_day, last), QDate(2000, 1, 1), last);
+    const auto chosen = co_await pick(dateOf(m_day, last), firstBookingDay(), last);
     if (!guard || !chosen)
         co_return;
     setDayAndPeriod(dayText(*chosen));
@@ -255,7 +255,7 @@ QCoro::Task<> CashHomeState::selectRange(RangeChooser pick)
 {
     QPointer<CashHomeState> guard(this);
     const QDate last = dateOf(today(), QDate::currentDate());
-    const auto chosen = co_await pick(dateOf(m_dateFrom, last), dateOf(m_dateTo, last), QDate(2000, 1, 1), last);
+    const auto chosen = co_await pick(dateOf(m_dateFrom, last), dateOf(m_dateTo, last), firstBookingDay(), last);
     if (!guard || !chosen)
         co_return;
     m_dateFrom = dayText(chosen->first);
@@ -292,7 +292,7 @@ QCoro::Task<> CashHomeState::action(std::function<QCoro::Task<>()> operation)
         Q_EMIT message(clean(failure), defaultMessageTime);
         co_return;
     }
-    Q_EMIT message(QStringLiteral("Opération terminée."), 4s);
+    Q_EMIT message(QStringLiteral("Opération terminée."), defaultMessageTime);
     co_await refreshAfterRunningLoad();
 }
 
@@ -472,7 +472,7 @@ QCoro::Task<> CashHomeState::reverse(JsonObject movement, Confirmer confirm, Tex
     const MovementRecord record(movement);
     const bool closedEntry = m_api.isDayClosed(record.operationDay()) || valueAt(movement, "closed") == Json(true);
     if (closedEntry && !m_api.canEditMovements()) {
-        Q_EMIT message(QStringLiteral("Droit de correction requis pour annuler une écriture clôturée."), 4s);
+        Q_EMIT message(QStringLiteral("Droit de correction requis pour annuler une écriture clôturée."), defaultMessageTime);
         co_return;
     }
     const std::optional<QString> path = operationPath(movement, "annuler");
@@ -656,7 +656,7 @@ QCoro::Task<std::optional<JsonObject>> CashHomeState::getOrSay(QString path, Que
 QCoro::Task<> CashHomeState::showDocument(JsonObject document, DocumentWindows windows)
 {
     QPointer<CashHomeState> guard(this);
-    const Query key{{QStringLiteral("key"), textAt(document, "doc_key")}};
+    const Query key{{QStringLiteral("key"), DocumentRecord(document).docKey()}};
     const auto reply = co_await getOrSay(QStringLiteral("/api/v1/caisse/document"), key);
     if (!guard || !reply)
         co_return;
@@ -679,7 +679,7 @@ QCoro::Task<> CashHomeState::showDocument(JsonObject document, DocumentWindows w
 QCoro::Task<> CashHomeState::documentPayments(JsonObject detail, DocumentWindows windows)
 {
     QPointer<CashHomeState> guard(this);
-    const Query query{{QStringLiteral("doc_key"), textAt(detail, "doc_key")},
+    const Query query{{QStringLiteral("doc_key"), DocumentRecord(detail).docKey()},
                       {QStringLiteral("kind"), kinds::payment},
                       {QStringLiteral("limit"), QStringLiteral("500")}};
     const auto reply = co_await getOrSay(QStringLiteral("/api/v1/caisse/mouvements"), query);

@@ -2,12 +2,11 @@
 
 #include "cash_api/http_exchange.h"
 #include "cash_api/json.h"
-#include "common/choosers.h"
+#include "common/section_host.h"
 #include "documents/document_windows.h"
 #include "documents/documents_section.h"
 #include "home/day_section.h"
 #include "home/home_sections.h"
-#include "home/section_host.h"
 #include "movements/journal_section.h"
 #include "movements/movement_detail.h"
 #include "movements/movement_form_state.h"
@@ -15,6 +14,7 @@
 #include "movements/movement_windows.h"
 #include "reports/report_texts.h"
 #include "reports/reports_section.h"
+#include "seams/choosers.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -141,7 +141,6 @@ public:
     // error(). Stops silently once the state is gone. Never fails.
     QCoro::Task<> refreshAction();
 
-    const SageReadTiming& sageReadTiming() const { return m_sageReadTiming; }
     // Tests shorten the wait.
     void setSageReadTiming(SageReadTiming timing) { m_sageReadTiming = timing; }
 

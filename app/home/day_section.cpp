@@ -1,8 +1,8 @@
 #include "home/day_section.h"
 
 #include "cash_api/records.h"
+#include "common/section_host.h"
 #include "common/section_requests.h"
-#include "home/section_host.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
 #include "home/period_filter.h"
 
-#include "common/detached.h"
 #include "home/cash_home_state.h"
-#include "ui/date_choosers.h"
+#include "seams/detached.h"
 #include "ui/button.h"
+#include "ui/date_choosers.h"
 #include "ui/flow_layout.h"
 
 namespace ledravine {

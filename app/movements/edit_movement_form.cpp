@@ -1,8 +1,8 @@
 #include "movements/edit_movement_form.h"
 
 #include "cash_api/movement_kinds.h"
-#include "common/detached.h"
 #include "movements/form_parts.h"
+#include "seams/detached.h"
 #include "ui/busy_focus.h"
 #include "ui/button.h"
 #include "ui/date_choosers.h"

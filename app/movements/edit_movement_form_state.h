@@ -1,9 +1,9 @@
 #pragma once
 
 #include "cash_api/json.h"
-#include "common/choosers.h"
 #include "common/form_save.h"
-#include "common/questions.h"
+#include "seams/choosers.h"
+#include "seams/questions.h"
 
 #include <QDateTime>
 #include <QObject>

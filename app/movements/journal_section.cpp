@@ -1,8 +1,8 @@
 #include "movements/journal_section.h"
 
 #include "cash_api/movement_kinds.h"
+#include "common/section_host.h"
 #include "common/section_requests.h"
-#include "home/section_host.h"
 
 #include <QPointer>
 

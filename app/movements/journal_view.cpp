@@ -1,15 +1,15 @@
 #include "movements/journal_view.h"
 
-#include "common/detached.h"
 #include "home/cash_home_state.h"
+#include "home/period_filter.h"
 #include "movements/movement_entry.h"
 #include "movements/movement_list.h"
-#include "home/period_filter.h"
-#include "ui/section_heading.h"
-#include "ui/section_scroll.h"
+#include "seams/detached.h"
 #include "ui/button.h"
 #include "ui/drop_down.h"
 #include "ui/empty_info.h"
+#include "ui/section_heading.h"
+#include "ui/section_scroll.h"
 #include "ui/theme.h"
 
 #include <QLabel>

@@ -4,7 +4,7 @@
 
 #include "cash_api/formatting.h"
 #include "cash_api/movement_kinds.h"
-#include "common/detached.h"
+#include "seams/detached.h"
 #include "ui/busy_focus.h"
 #include "ui/button.h"
 #include "ui/date_choosers.h"

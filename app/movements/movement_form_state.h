@@ -2,8 +2,8 @@
 
 #include "cash_api/json.h"
 #include "cash_api/movement_kinds.h"
-#include "common/choosers.h"
 #include "common/form_save.h"
+#include "seams/choosers.h"
 
 #include <QDate>
 #include <QDateTime>

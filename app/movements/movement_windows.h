@@ -1,10 +1,10 @@
 #pragma once
 
 #include "common/form_save.h"
-#include "common/questions.h"
-#include "common/report_format.h"
 #include "movements/movement_detail.h"
 #include "movements/reallocation_search.h"
+#include "seams/questions.h"
+#include "seams/voucher_printer.h"
 
 #include <QCoro/QCoroTask>
 
@@ -17,11 +17,6 @@ namespace ledravine {
 // read `doc` when it has one) and completes when it has closed, with how it
 // ended.
 using EditOpener = std::function<QCoro::Task<FormResult>(JsonObject movement, std::optional<JsonObject> doc)>;
-
-// Prints the voucher of `movement` as the detail holds it (histories read):
-// a PDF in the print preview or a workbook saved where the user chooses.
-// Completes when that window is done, also when it was cancelled.
-using VoucherPrinter = std::function<QCoro::Task<>(JsonObject movement, CashReportFormat format)>;
 
 // What showing a movement is handed: its detail, then the windows of the
 // operations its buttons start.

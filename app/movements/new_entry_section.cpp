@@ -1,8 +1,8 @@
 #include "movements/new_entry_section.h"
 
 #include "cash_api/movement_kinds.h"
-#include "ui/section_heading.h"
 #include "ui/list_card.h"
+#include "ui/section_heading.h"
 #include "ui/theme.h"
 
 #include <QLabel>
@@ -12,15 +12,15 @@ namespace ledravine {
 
 const QList<EntryKind>& entryKinds()
 {
-    const auto offered = [](const QString& code, const QString& title, const QString& subtitle) {
-        return EntryKind{code, findKind(code)->icon, title, subtitle};
-    };
     static const QList<EntryKind> offers = {
-        offered(kinds::payment, QStringLiteral("Versement client"),
-                QStringLiteral("Règlement partiel ou complet lié à une pièce Sage")),
-        offered(kinds::expense, QStringLiteral("Dépense"), QStringLiteral("Décaissement avec catégorie et bénéficiaire")),
-        offered(kinds::deposit, QStringLiteral("Fond de caisse"), QStringLiteral("Apport d’espèces dans la caisse")),
-        offered(kinds::withdrawal, QStringLiteral("Sortie de caisse"), QStringLiteral("Retrait ou remise d’espèces")),
+        {kinds::payment, ui::icons::callReceived, QStringLiteral("Versement client"),
+         QStringLiteral("Règlement partiel ou complet lié à une pièce Sage")},
+        {kinds::expense, ui::icons::callMade, QStringLiteral("Dépense"),
+         QStringLiteral("Décaissement avec catégorie et bénéficiaire")},
+        {kinds::deposit, ui::icons::addCard, QStringLiteral("Fond de caisse"),
+         QStringLiteral("Apport d’espèces dans la caisse")},
+        {kinds::withdrawal, ui::icons::outbound, QStringLiteral("Sortie de caisse"),
+         QStringLiteral("Retrait ou remise d’espèces")},
     };
     return offers;
 }

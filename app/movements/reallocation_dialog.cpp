@@ -1,8 +1,8 @@
 #include "movements/reallocation_dialog.h"
 
 #include "cash_api/records.h"
-#include "common/detached.h"
 #include "movements/form_parts.h"
+#include "seams/detached.h"
 #include "ui/button.h"
 #include "ui/card_delegate.h"
 #include "ui/card_list.h"

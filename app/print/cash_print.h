@@ -5,7 +5,7 @@
 #include "cash_api/paged_list.h"
 #include "print/printed_report.h"
 #include "print/report_contents.h"
-#include "reports/report_texts.h"
+#include "seams/report_request.h"
 
 #include <QByteArray>
 #include <QString>

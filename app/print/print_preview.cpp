@@ -1,7 +1,7 @@
 #include "print/print_preview.h"
 
 #include "cash_api/cash_error.h"
-#include "common/detached.h"
+#include "seams/detached.h"
 #ifndef Q_OS_WIN
 #include "print/print_queue.h"
 #endif

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "movements/movement_windows.h"
 #include "print/cash_print.h"
 #include "print/print_preview.h"
 #include "reports/report_progress.h"
-#include "reports/report_texts.h"
+#include "seams/report_request.h"
+#include "seams/voucher_printer.h"
 
 #include <QPointer>
 #include <QWidget>

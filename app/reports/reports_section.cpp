@@ -2,7 +2,7 @@
 
 #include "cash_api/cash_api.h"
 #include "cash_api/cash_error.h"
-#include "home/section_host.h"
+#include "common/section_host.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
 #include "reports/reports_view.h"
 
 #include "cash_api/cash_api.h"
-#include "common/detached.h"
 #include "home/cash_home_state.h"
 #include "home/period_filter.h"
+#include "seams/detached.h"
 #include "ui/button.h"
 #include "ui/card_row.h"
 #include "ui/empty_info.h"

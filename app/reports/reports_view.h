@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/questions.h"
 #include "reports/report_texts.h"
+#include "seams/questions.h"
 
 #include <QList>
 #include <QWidget>
@@ -44,7 +44,6 @@ public:
     QLabel* progressLine() const { return m_progressLine; }
     QProgressBar* progressBar() const { return m_progressBar; }
     const QList<ui::ListCard*>& reportCards() const { return m_reportCards; }
-    QLabel* expectedLine() const { return m_expected; }
     QLabel* closedLine() const { return m_closed; }
     ui::Button* closeButton() const { return m_close; }
     ui::EmptyInfo* noClosing() const { return m_noClosing; }

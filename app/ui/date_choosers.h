@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/choosers.h"
+#include "seams/choosers.h"
 
 class QWidget;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/questions.h"
+#include "seams/questions.h"
 
 class QWidget;
 

@@ -1,6 +1,6 @@
 #include "users/cash_users.h"
 
-#include "common/detached.h"
+#include "seams/detached.h"
 #include "ui/busy_focus.h"
 #include "ui/button.h"
 #include "ui/dialog_run.h"
@@ -128,7 +128,7 @@ void CashUsers::redraw()
 
     QStringList names;
     for (const JsonObject& account : state.users())
-        names << textAt(account, "username");
+        names << CashierAccount(account).username();
     QStringList drawn;
     for (const AccountCard& card : m_cards)
         drawn << card.name;
@@ -137,12 +137,12 @@ void CashUsers::redraw()
     // The switches show the state at every redraw, never a value the server
     // did not confirm.
     for (std::size_t index = 0; index < m_cards.size(); ++index) {
-        const JsonObject& account = state.users()[index];
+        const CashierAccount account(state.users()[index]);
         const AccountCard& card = m_cards[index];
         card.status->setText(accountStatus(account));
         card.status->setAccessibleName(card.status->text());
-        card.active->setChecked(valueAt(account, "active") == Json(true));
-        card.right->setChecked(valueAt(account, "can_edit_cash_movements") == Json(true));
+        card.active->setChecked(account.active());
+        card.right->setChecked(account.canEditCashMovements());
         card.key->setEnabled(!state.busy());
         card.active->setEnabled(!state.busy());
         card.right->setEnabled(!state.busy());

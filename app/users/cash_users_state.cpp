@@ -21,9 +21,9 @@ QString accountPath(const QString& username)
     return kUsers + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(username));
 }
 
-QString accountStatus(const JsonObject& account)
+QString accountStatus(const CashierAccount& account)
 {
-    return valueAt(account, "active") == Json(true) ? QStringLiteral("Actif") : QStringLiteral("Désactivé");
+    return account.active() ? QStringLiteral("Actif") : QStringLiteral("Désactivé");
 }
 
 CashUsersState::CashUsersState(CashApi& api, CredentialsAsker ask, QObject* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cash_api/json.h"
+#include "cash_api/records.h"
 
 #include <QObject>
 #include <QString>
@@ -34,7 +35,7 @@ using CredentialsAsker = std::function<QCoro::Task<std::optional<Credentials>>(s
 QString accountPath(const QString& username);
 
 // "Actif" when the account's "active" is JSON true, "Désactivé" otherwise.
-QString accountStatus(const JsonObject& account);
+QString accountStatus(const CashierAccount& account);
 
 // The state of the cashier accounts screen: the accounts as the server
 // lists them, whether a request runs, and the last failure. Every change is

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "cash_api/cash_error.h"
-#include "common/choosers.h"
 #include "common/form_save.h"
 #include "movements/movement_detail.h"
 #include "movements/movement_form_state.h"
 #include "movements/movement_windows.h"
+#include "seams/choosers.h"
 
 #include <QList>
 #include <QStringList>

@@ -117,9 +117,9 @@ private Q_SLOTS:
         testsupport::waitFor(state.reload());
         QVERIFY(!state.busy());
         QCOMPARE(state.users().size(), std::size_t(2));
-        QCOMPARE(accountStatus(state.users()[0]), QStringLiteral("Actif"));
+        QCOMPARE(accountStatus(CashierAccount(state.users()[0])), QStringLiteral("Actif"));
         // Only JSON true is active.
-        QCOMPARE(accountStatus(state.users()[1]), QStringLiteral("Désactivé"));
+        QCOMPARE(accountStatus(CashierAccount(state.users()[1])), QStringLiteral("Désactivé"));
     }
 
     // One POST with exactly one body key to the account's own path, then
