@@ -3,7 +3,11 @@
 # $LEDRAVINE_BUILD_DIR/windows and checks them under Wine, headless, in a Wine
 # prefix of their own there: the title bar's theme from the registry, the
 # arguments, DPAPI, COM, the console, and the icon, version and manifest
-# compiled into the program. Needs: mingw-w64 wine64 wine (Debian packages).
+# compiled into the program; and, with stand-ins for the host and the
+# application library under the build's own placement rules
+# (cmake/LedravineLayout.cmake), that app.dll is built and installed in data/
+# beside ledravine.exe and that the installed host loads it from there.
+# Needs: mingw-w64 wine64 wine (Debian packages).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(realpath -m "${LEDRAVINE_BUILD_DIR:-$root/build}/windows")
@@ -73,6 +77,21 @@ runtime=$(x86_64-w64-mingw32-objdump -p "$exe" | grep -iE 'DLL Name: (libstdc|li
 [ -n "$runtime" ] && echo "  $runtime"
 result "no mingw runtime library needed" "$([ -z "$runtime" ]; echo $?)"
 
+# --- where the host and the application library go -------------------------
+# Built: the DLL in bin/data/ (a runtime artifact, placed by its RUNTIME
+# output folder), its import library outside bin/.
+misplaced=$(cd "$build/bin" && find . -name '*.dll' ! -path './data/app.dll' -o -name '*.a' -o -name '*.lib')
+[ -n "$misplaced" ] && echo "  also in bin/: $misplaced"
+result "app.dll built in bin/data/" "$([ -f "$build/bin/data/app.dll" ] && [ -f "$build/bin/ledravine.exe" ] && [ -z "$misplaced" ]; echo $?)"
+# Installed: exactly the program and data/app.dll; no import library, no link.
+installed=$build/installed
+rm -rf "$installed"
+quietly cmake --install "$build" --prefix "$installed"
+layout=$(cd "$installed" && find . ! -type d | sort)
+expected_layout=$'./bin/data/app.dll\n./bin/ledravine.exe'
+[ "$layout" != "$expected_layout" ] && echo "  installed: $(tr '\n' ' ' <<<"$layout")"
+result "installed as bin/ledravine.exe and bin/data/app.dll" "$([ "$layout" = "$expected_layout" ]; echo $?)"
+
 # --- under Wine ------------------------------------------------------------
 export WINEPREFIX=$build/wineprefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LC_ALL=C.UTF-8 # the arguments below reach the program intact
@@ -116,6 +135,17 @@ theme "title bar left alone for a text value" add "$personalize" /v AppsUseLight
 theme "title bar left alone without the value" delete "$personalize" /v AppsUseLightTheme /f -- expect-unreadable
 
 run "arguments, program directory, DPAPI, COM, console, icons" checks "é à ü €" "𝄞" "a b" ""
+
+# The installed host opens data\app.dll beside itself; a copy of it without
+# data\ beside it does not find one.
+output=$($wine "$installed/bin/ledravine.exe" 2>&1) && status=0 || status=$?
+sed 's/^/  /' <<<"$output"
+result "installed host loads data\\app.dll from beside itself" "$status"
+mkdir -p "$build/alone"
+cp "$installed/bin/ledravine.exe" "$build/alone/"
+output=$($wine "$build/alone/ledravine.exe" 2>&1) && status=0 || status=$?
+sed 's/^/  /' <<<"$output"
+result "host without data\\ beside it finds no app.dll" "$([ "$status" -eq 1 ] && grep -q 'cannot load' <<<"$output"; echo $?)"
 
 echo "test-windows: $((SECONDS - started)) s"
 echo "windows: $passed passed, $failed failed"
