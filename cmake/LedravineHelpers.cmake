@@ -104,6 +104,46 @@ function(ledravine_area target)
   set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   ledravine_warnings(${target})
   ledravine_use_pch(${target} app ${ARG_PUBLIC_LIBS})
+  ledravine_register_part(${target})
+endfunction()
+
+# The application's libraries, each with its folder, its files and what it
+# links, for the check that no file includes a header of a library its own
+# does not link (tests/scripts/check_includes.py).
+function(ledravine_register_part target)
+  set_property(GLOBAL APPEND PROPERTY LEDRAVINE_PARTS ${target})
+endfunction()
+
+# Writes that map as JSON into the build folder: one object per library with
+# its folder, its files, the libraries it links directly and those it hands
+# on to whoever links it.
+function(ledravine_write_parts file)
+  get_property(parts GLOBAL PROPERTY LEDRAVINE_PARTS)
+  set(entries "")
+  foreach(part IN LISTS parts)
+    get_target_property(folder ${part} SOURCE_DIR)
+    get_target_property(sources ${part} SOURCES)
+    get_target_property(type ${part} TYPE)
+    get_target_property(public ${part} INTERFACE_LINK_LIBRARIES)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      set(links ${public})
+    else()
+      get_target_property(links ${part} LINK_LIBRARIES)
+    endif()
+    foreach(list IN ITEMS sources links public)
+      if(NOT ${list})
+        set(${list} "")
+      endif()
+      list(FILTER ${list} EXCLUDE REGEX "[$<>]")
+      list(TRANSFORM ${list} REPLACE "\\\\" "/")
+      list(TRANSFORM ${list} PREPEND "\"")
+      list(TRANSFORM ${list} APPEND "\"")
+      list(JOIN ${list} ", " ${list})
+    endforeach()
+    list(APPEND entries "  \"${part}\": {\"folder\": \"${folder}\", \"sources\": [${sources}], \"links\": [${links}], \"public\": [${public}]}")
+  endforeach()
+  list(JOIN entries ",\n" body)
+  file(WRITE ${file} "{\n${body}\n}\n")
 endfunction()
 
 # The kinds of test, as CTest labels: `unit` (no server process, no widgets),
