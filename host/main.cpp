@@ -1,4 +1,5 @@
 #include "host_window.h"
+#include "ledravine_version.h"
 
 #ifdef Q_OS_WIN
 #include "windows/windows_host.h"
@@ -168,7 +169,7 @@ int main(int argc, char* argv[])
     display.release();
     QApplication::setOrganizationName(QStringLiteral("LEDRAVINE"));
     QApplication::setApplicationName(QStringLiteral("ledravine"));
-    QApplication::setApplicationVersion(QStringLiteral("1.1.14+16"));
+    QApplication::setApplicationVersion(QStringLiteral(LEDRAVINE_VERSION_TEXT));
 
     QLibrary& library = early.library();
     if (!library.isLoaded())

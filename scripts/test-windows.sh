@@ -47,6 +47,9 @@ result() { # name status
 }
 
 # --- what the program carries, read back from the file ---------------------
+# The version as the build wrote it from cmake/LedravineVersion.cmake.
+version_text=$(sed -n 's/^#define LEDRAVINE_VERSION_TEXT "\(.*\)"$/\1/p' "$build/generated/ledravine_version.h")
+version_numbers=$(sed -n 's/^#define LEDRAVINE_VERSION_NUMBERS //p' "$build/generated/ledravine_version.h" | sed 's/,/, /g')
 resources=$(x86_64-w64-mingw32-windres -J coff -i "$exe" -O rc)
 missing=0
 while IFS= read -r line; do
@@ -54,12 +57,12 @@ while IFS= read -r line; do
     echo "  not in the resources: $line"
     missing=1
   fi
-done <<'EOF'
+done <<EOF
 101 14 /* RT_GROUP_ICON */
-FILEVERSION 1, 1, 14, 16
-PRODUCTVERSION 1, 1, 14, 16
-VALUE "FileVersion", "1.1.14+16"
-VALUE "ProductVersion", "1.1.14+16"
+FILEVERSION $version_numbers
+PRODUCTVERSION $version_numbers
+VALUE "FileVersion", "$version_text"
+VALUE "ProductVersion", "$version_text"
 VALUE "FileDescription", "LEDRAVINE"
 VALUE "ProductName", "LEDRAVINE"
 VALUE "InternalName", "ledravine"
@@ -70,7 +73,7 @@ VALUE "OriginalFilename", "ledravine.exe"
 >true/pm</dpiAware>
 <supportedOS Id=""{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}""/>
 EOF
-result "icon group 101, version 1.1.14.16 and manifest in the program" "$missing"
+result "icon group 101, version $version_text and manifest in the program" "$missing"
 
 # Linked statically: Windows' own libraries only, not the compiler's.
 runtime=$(x86_64-w64-mingw32-objdump -p "$exe" | grep -iE 'DLL Name: (libstdc|libgcc|libwinpthread)' || true)

@@ -3,9 +3,11 @@
 # place (only programs in bin/, the host and its data/ folder in
 # lib/ledravine/ with bin/ledravine a link to it), the program starting
 # through that link, and the package's contents, dependencies and lintian's
-# verdict (no error). Usage: check_package.sh BUILD_DIR
+# verdict (no error). Usage: check_package.sh BUILD_DIR VERSION (the Debian
+# version the build gives the package, such as 1.1.14-16)
 set -euo pipefail
 build=$(cd "$1" && pwd)
+version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -45,8 +47,8 @@ check "installed $link resolves to the program" \
 # Only programs in bin/: no folder, nothing that is not executable.
 not_programs=$(find "$root/usr/bin" -mindepth 1 \( -type d -o ! -executable \) -printf '%P\n')
 check "nothing but programs in usr/bin (found: ${not_programs:-none})" test -z "$not_programs"
-check "the changelog is compressed and opens with version 1.1.14-16" bash -c "gzip -t '$root/usr/share/doc/ledravine/changelog.Debian.gz' &&
-  zcat '$root/usr/share/doc/ledravine/changelog.Debian.gz' | head -1 | grep -q '^ledravine (1.1.14-16) '"
+check "the changelog is compressed and opens with version $version" bash -c "gzip -t '$root/usr/share/doc/ledravine/changelog.Debian.gz' &&
+  zcat '$root/usr/share/doc/ledravine/changelog.Debian.gz' | head -1 | grep -q '^ledravine ($version) '"
 
 # The installed program, started through the link in bin/, finds data/ beside
 # the file it resolves to and starts (still running after 5 s, no failure of
@@ -73,7 +75,7 @@ echo "Depends: $depends"
 for package in libqt6widgets6 libqt6pdfwidgets6 libqt6printsupport6 libcups2 libxlsxwriter4 libssl3 qt6-translations-l10n; do
   check "package depends on $package" grep -q "$package" <<<"$depends"
 done
-check "package version 1.1.14-16" test "$(dpkg-deb -f "$deb" Version)" = "1.1.14-16"
+check "package version $version" test "$(dpkg-deb -f "$deb" Version)" = "$version"
 
 # lintian: no error (warnings are listed but allowed).
 lintian_status=0
