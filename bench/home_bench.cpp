@@ -131,7 +131,7 @@ void screenshots(CashHome& home, const QDir& folder)
         waitIdle(home);
         save(&home, folder, QStringLiteral("journal") + suffix);
         Json payment = movement(4984, home.state().today());
-        auto showing = home.state().showMovement(payment, movementWindowsOver(home.state().api(), &home));
+        auto showing = home.state().movementOperations().showMovement(payment, movementWindowsOver(home.state().api(), &home));
         QTRY_VERIFY_WITH_TIMEOUT(detailDialog() != nullptr, 10'000);
         QWidget* dialog = detailDialog();
         save(&home, folder, QStringLiteral("movement_detail") + suffix);

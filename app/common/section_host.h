@@ -20,6 +20,8 @@ public:
     virtual const QString& day() const = 0;
     virtual const QString& dateFrom() const = 0;
     virtual const QString& dateTo() const = 0;
+    // The last day summary read ("/api/v1/caisse/summary").
+    virtual const JsonObject& summary() const = 0;
 
     // Stores a reply of "/api/v1/caisse/meta" or of the day summary.
     virtual void adoptMeta(JsonObject meta) = 0;

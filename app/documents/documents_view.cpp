@@ -150,7 +150,7 @@ bool DocumentsView::eventFilter(QObject* watched, QEvent* event)
 
 void DocumentsView::open(int row)
 {
-    startDetached(m_state.showDocument(m_model->record(row), documentWindowsOver(m_state.api(), this)));
+    startDetached(m_state.documentFlow().showDocument(m_model->record(row), documentWindowsOver(m_state.api(), this)));
 }
 
 void DocumentsView::redraw()

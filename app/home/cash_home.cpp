@@ -198,7 +198,7 @@ void CashHome::redraw()
     m_rail->setCurrentIndex(section);
     m_bottomBar->setCurrentIndex(section);
     m_progress->setVisible(state.loading());
-    const QString running = state.operations().busyLines().join(QLatin1Char('\n'));
+    const QString running = state.movementOperations().running().busyLines().join(QLatin1Char('\n'));
     m_operationsLine->setText(running);
     m_operationsLine->setAccessibleName(running);
     m_operationsBar->setVisible(!running.isEmpty());

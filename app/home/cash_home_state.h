@@ -2,16 +2,20 @@
 
 #include "cash_api/http_exchange.h"
 #include "cash_api/json.h"
+#include "common/operation_runner.h"
 #include "common/section_host.h"
+#include "documents/document_flow.h"
 #include "documents/document_windows.h"
 #include "documents/documents_section.h"
 #include "home/day_section.h"
 #include "home/home_sections.h"
+#include "home/sage_read.h"
 #include "movements/journal_section.h"
 #include "movements/movement_detail.h"
 #include "movements/movement_form_state.h"
 #include "movements/movement_operations.h"
 #include "movements/movement_windows.h"
+#include "reports/report_actions.h"
 #include "reports/report_texts.h"
 #include "reports/reports_section.h"
 #include "seams/choosers.h"
@@ -61,15 +65,10 @@ public:
     using Clock = std::function<QDateTime()>;
 
     // How long a message bar stays when the caller names no time.
-    static constexpr std::chrono::milliseconds defaultMessageTime{4000};
+    static constexpr std::chrono::milliseconds defaultMessageTime = OperationRunner::defaultMessageTime;
 
-    // The pace of a Sage read request: a status poll every `pollInterval`,
-    // given up `deadline` after the request was accepted.
-    struct SageReadTiming
-    {
-        std::chrono::milliseconds pollInterval{3000};
-        std::chrono::milliseconds deadline{120'000};
-    };
+    // The pace of a Sage read request.
+    using SageReadTiming = ledravine::SageReadTiming;
 
     // `api` must outlive the state; `onLogout` runs once the session has been
     // cleared. Day and period start on today.
@@ -86,7 +85,7 @@ public:
     bool syncing() const { return m_syncing; }
     const QString& error() const { return m_error; }
     const JsonObject& meta() const { return m_meta; }
-    const JsonObject& summary() const { return m_summary; }
+    const JsonObject& summary() const override { return m_summary; }
     const QTimer& autoRefresh() const { return m_autoRefresh; }
 
     // The section objects, which hold each section's data and logic.
@@ -144,17 +143,6 @@ public:
     // Tests shorten the wait.
     void setSageReadTiming(SageReadTiming timing) { m_sageReadTiming = timing; }
 
-    // Reads the document of a card and shows its detail through `windows`;
-    // its buttons lead to the payments, to a new payment on it, and from a
-    // payment to its detail. A failed read shows the message bar and no
-    // window.
-    QCoro::Task<> showDocument(JsonObject document, DocumentWindows windows);
-
-    // Reads the payments linked to `detail` and lists them through
-    // `windows`; a chosen one opens its movement detail. A failed read shows
-    // the message bar.
-    QCoro::Task<> documentPayments(JsonObject detail, DocumentWindows windows);
-
     // The day picker `pick`: a chosen day becomes the day and the whole
     // period, then a refresh starts. Dismissed: nothing changes.
     QCoro::Task<> selectDay(DateChooser pick);
@@ -172,10 +160,6 @@ public:
     // "Du DD/MM/YYYY au DD/MM/YYYY".
     QString rangeLabel() const;
 
-    // Runs an operation of another screen: on success "Opération terminée."
-    // for 4 seconds then a refresh; on failure only the cleaned message.
-    QCoro::Task<> action(std::function<QCoro::Task<>()> operation);
-
     // Clears the session, then runs the logout callback.
     QCoro::Task<> logout();
 
@@ -187,38 +171,14 @@ public:
     QCoro::Task<> entry(EntryOpener open, QString kind = QStringLiteral("versement"),
                         std::optional<JsonObject> document = std::nullopt);
 
-    // Loads the histories of a payment, then shows the detail of `movement`
-    // through `windows` and runs the operation of the button that closed it.
-    // One detail at a time: a call while one is loading or open is ignored.
-    QCoro::Task<> showMovement(JsonObject movement, MovementWindows windows);
-
-    // The correction of a payment: reads its document (a failure goes to the
-    // message bar and opens nothing), opens the form through `open`, then
-    // reloads after a correction. A form closed during its save still
-    // reports how the save ended.
-    QCoro::Task<> editMovement(JsonObject movement, EditOpener open);
-    // The cancellation of a movement: a closed entry needs the correction
-    // right and a confirmation; then the reason, sent as typed.
-    QCoro::Task<> reverse(JsonObject movement, Confirmer confirm, TextAsker askReason);
-    // Marks a payment reconciled with Sage after a confirmation.
-    QCoro::Task<> confirmReconcile(JsonObject movement, Confirmer confirm);
-    // Runs the report of `card` in `format` through action(), on the period
-    // and filters shown now.
-    QCoro::Task<> report(ReportCard::Report card, CashReportFormat format, ReportRunner run);
-    // The documents report of `status` ("soldee" or "non_soldee").
-    QCoro::Task<> invoiceReport(QString status, CashReportFormat format, ReportRunner run);
-    // Asks the counted cash of the day shown (prefilled with the expected
-    // balance) and sends the closing as typed through action().
-    QCoro::Task<> closeDay(TextAsker ask);
-
-    // Moves a payment to another open document of its client: the search
-    // through `open`, a confirmation naming the document, then the request.
-    QCoro::Task<> reallocate(JsonObject movement, ReallocationOpener open, Confirmer confirm);
-    // A detail is loading or shown.
-    bool showingMovement() const { return m_showingMovement; }
-    // The operations running on movements: a detail does not offer them, the
-    // frame shows them.
-    const MovementOperations& operations() const { return m_operations; }
+    // How the operations of the sections run and report; the operations on
+    // recorded movements; the flow from a document to its payments; the
+    // reports and the closing of the day.
+    OperationRunner& runner() { return m_runner; }
+    MovementOperations& movementOperations() { return m_movementOperations; }
+    DocumentFlow& documentFlow() { return m_documentFlow; }
+    ReportActions& reportActions() { return m_reportActions; }
+    const MovementOperations& movementOperations() const { return m_movementOperations; }
 
     // The entries of the account menu, built when it opens.
     QList<AccountMenuEntry> accountMenu() const;
@@ -243,25 +203,8 @@ private:
     // Loads the first page of the section shown, after the running load if
     // there is one.
     void reloadShownList();
-    // GET `path`; on a failure its message goes to the message bar and
-    // nothing is returned.
-    QCoro::Task<std::optional<JsonObject>> getOrSay(QString path, Query query);
     // A refresh once the running load, if any, is over.
     QCoro::Task<> refreshAfterRunningLoad();
-    // The movement's id; nothing, with a message, when it is not a whole
-    // number.
-    std::optional<qint64> operationId(const JsonObject& movement);
-    // "/api/v1/caisse/mouvements/<id>/<operation>"; nothing, with a message,
-    // when the id is not a whole number.
-    std::optional<QString> operationPath(const JsonObject& movement, const char* operation);
-    // POSTs `body` to `path` through action().
-    QCoro::Task<> post(QString path, JsonObject body);
-    // Marks `action` as running on `movement` until the result goes; none,
-    // with a message, when it already runs there or the id is not a whole
-    // number.
-    std::optional<MovementOperations::Running> startOperation(const JsonObject& movement, DetailAction action);
-    // The Sage read request itself; fails with its French message.
-    QCoro::Task<> readSage();
     void setDayAndPeriod(const QString& day);
     QCoro::Task<> loadSection(HomeSection section, bool more);
 
@@ -277,8 +220,6 @@ private:
     bool m_syncing = false;
     // A section or filter change came while a load ran.
     bool m_reloadAfterLoad = false;
-    bool m_showingMovement = false;
-    MovementOperations m_operations;
     QString m_error;
     JsonObject m_meta = JsonObject::object();
     JsonObject m_summary = JsonObject::object();
@@ -289,6 +230,10 @@ private:
     DocumentsSection m_documents;
     JournalSection m_journal;
     ReportsSection m_reports;
+    OperationRunner m_runner;
+    MovementOperations m_movementOperations;
+    DocumentFlow m_documentFlow;
+    ReportActions m_reportActions;
 };
 
 }  // namespace ledravine

@@ -74,7 +74,7 @@ DayView::DayView(CashHomeState& state, QWidget* parent)
     items->insertWidget(at++, m_empty);
     items->insertWidget(at++, m_latest);
     connect(m_latest, &MovementList::movementChosen, this, [this](const JsonObject& movement) {
-        startDetached(m_state.showMovement(movement, movementWindowsOver(m_state.api(), this)));
+        startDetached(m_state.movementOperations().showMovement(movement, movementWindowsOver(m_state.api(), this)));
     });
 
     connect(&m_state, &CashHomeState::changed, this, &DayView::redraw);

@@ -54,7 +54,7 @@ JournalView::JournalView(CashHomeState& state, QWidget* parent)
             [this](const QString& kind) { m_state.journalSection().setKindFilter(kind); });
     connect(m_more, &ui::Button::clicked, this, [this] { startDetached(m_state.refresh(true)); });
     connect(m_list, &MovementList::movementChosen, this, [this](const JsonObject& movement) {
-        startDetached(m_state.showMovement(movement, movementWindowsOver(m_state.api(), this)));
+        startDetached(m_state.movementOperations().showMovement(movement, movementWindowsOver(m_state.api(), this)));
     });
     connect(&m_state, &CashHomeState::changed, this, &JournalView::redraw);
     redraw();

@@ -1,76 +1,71 @@
 #pragma once
 
 #include "cash_api/json.h"
-#include "movements/movement_detail.h"
+#include "common/operation_runner.h"
+#include "movements/movement_windows.h"
+#include "movements/running_operations.h"
+#include "seams/questions.h"
 
-#include <QList>
 #include <QObject>
-#include <QPointer>
-#include <QStringList>
+
+#include <QCoro/QCoroTask>
 
 #include <optional>
 
 namespace ledravine {
 
-// The operations running on recorded movements (correction, reconciliation,
-// reallocation, cancellation), each known by the movement's id and what it
-// does. A slow server must not invite the cashier to send the same operation
-// twice: while one runs, the detail of that movement does not offer it,
-// wherever the detail is opened from, and the home frame says what runs.
+// What can be done to a recorded movement from its detail: the detail
+// itself, its correction, cancellation, reconciliation with Sage and
+// reallocation. Each runs through the runner given, which says how it ended
+// and reloads the screen after a change. Knows no widget: every window is
+// handed to it.
 class MovementOperations final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MovementOperations)
 
 public:
-    // One operation marked as running for as long as this lives.
-    class Running final
-    {
-    public:
-        Running(Running&& other) noexcept;
-        ~Running();
-        Running(const Running&) = delete;
-        Running& operator=(const Running&) = delete;
-        Running& operator=(Running&&) = delete;
-
-    private:
-        friend class MovementOperations;
-        Running(MovementOperations& owner, qint64 id, DetailAction action);
-
-        QPointer<MovementOperations> m_owner;
-        qint64 m_id;
-        DetailAction m_action;
-    };
-
-    explicit MovementOperations(QObject* parent = nullptr);
+    explicit MovementOperations(OperationRunner& runner, QObject* parent = nullptr);
     ~MovementOperations() override;
 
-    // Marks `action` as running on movement `id` until the result is
-    // destroyed; none when that operation already runs on that movement.
-    [[nodiscard]] std::optional<Running> start(qint64 id, DetailAction action);
-    bool isRunning(qint64 id, DetailAction action) const;
+    // Loads the histories of a payment, then shows the detail of `movement`
+    // through `windows` and runs the operation of the button that closed it.
+    // One detail at a time: a call while one is loading or open is ignored.
+    QCoro::Task<> showMovement(JsonObject movement, MovementWindows windows);
 
-    // `buttons` less those of the operations running on `movement`.
-    QList<DetailButton> offered(QList<DetailButton> buttons, const JsonObject& movement) const;
+    // The correction of a payment: reads its document (a failure goes to the
+    // message bar and opens nothing), opens the form through `open`, then
+    // reloads after a correction. A form closed during its save still
+    // reports how the save ended.
+    QCoro::Task<> editMovement(JsonObject movement, EditOpener open);
+    // The cancellation of a movement: a closed entry needs the correction
+    // right and a confirmation; then the reason, sent as typed.
+    QCoro::Task<> reverse(JsonObject movement, Confirmer confirm, TextAsker askReason);
+    // Marks a payment reconciled with Sage after a confirmation.
+    QCoro::Task<> confirmReconcile(JsonObject movement, Confirmer confirm);
+    // Moves a payment to another open document of its client: the search
+    // through `open`, a confirmation naming the document, then the request.
+    QCoro::Task<> reallocate(JsonObject movement, ReallocationOpener open, Confirmer confirm);
 
-    // What runs, one line per operation in the order they started, such as
-    // "Annulation du mouvement N° 41 en cours…"; empty when nothing runs.
-    QStringList busyLines() const;
+    // A detail is loading or shown.
+    bool showingMovement() const { return m_showingMovement; }
+    // The operations running on movements: a detail does not offer them, the
+    // frame shows them.
+    const RunningOperations& running() const { return m_running; }
 
 Q_SIGNALS:
     // An operation started or ended.
     void changed();
 
 private:
-    struct Entry
-    {
-        qint64 id;
-        DetailAction action;
-    };
+    // Marks `action` as running on `movement` until the result goes; none,
+    // with a message, when it already runs there or the id is not a whole
+    // number.
+    std::optional<RunningOperations::Running> startOperation(const JsonObject& movement, DetailAction action);
 
-    void finish(qint64 id, DetailAction action);
-
-    QList<Entry> m_running;
+    OperationRunner& m_runner;
+    RunningOperations m_running;
+    bool m_showingMovement = false;
 };
 
 }  // namespace ledravine

@@ -73,7 +73,7 @@ ReportsView::ReportsView(CashHomeState& state, ReportRunner run, TextAsker ask, 
         card->addTrailingWidget(pdf);
         card->addTrailingWidget(excel);
         const auto start = [&state, run, which = report.report](CashReportFormat format) {
-            startDetached(state.report(which, format, run));
+            startDetached(state.reportActions().report(which, format, run));
         };
         connect(card, &ui::ListCard::clicked, this, [start] { start(CashReportFormat::pdf); });
         connect(pdf, &ui::IconButton::clicked, this, [start] { start(CashReportFormat::pdf); });
@@ -108,7 +108,7 @@ ReportsView::ReportsView(CashHomeState& state, ReportRunner run, TextAsker ask, 
     column->addWidget(m_closed);
     column->addWidget(m_close, 0, Qt::AlignLeft);
     items->insertWidget(at++, block);
-    connect(m_close, &ui::Button::clicked, this, [&state, ask] { startDetached(state.closeDay(ask)); });
+    connect(m_close, &ui::Button::clicked, this, [&state, ask] { startDetached(state.reportActions().closeDay(ask)); });
 
     items->insertWidget(at++, new ui::SectionHeading(QStringLiteral("Clôtures récentes")));
     items->insertWidget(at++, m_noClosing);

@@ -215,7 +215,7 @@ private Q_SLOTS:
         fake.detailAnswer = pressed;
         if (paymentChosen)
             fake.paymentAnswer = JsonObject{{"id", 4}, {"kind", "depense"}};
-        testsupport::waitFor(home.state().showDocument(JsonObject{{"doc_key", "FA-9"}}, fake.windows(home.windows())));
+        testsupport::waitFor(home.state().documentFlow().showDocument(JsonObject{{"doc_key", "FA-9"}}, fake.windows(home.windows())));
         QVERIFY(home.sent().contains(document + QStringLiteral("?key=FA-9")));
         QCOMPARE(fake.details.size(), 1);
         QCOMPARE(fake.details.first().title, QStringLiteral("Facture FA-9"));
@@ -247,7 +247,7 @@ private Q_SLOTS:
         home.open();
         FakeDocumentWindows fake;
         fake.detailAnswer = DocumentAction::Payments;
-        testsupport::waitFor(home.state().showDocument(JsonObject{{"doc_key", "FA-9"}}, fake.windows(home.windows())));
+        testsupport::waitFor(home.state().documentFlow().showDocument(JsonObject{{"doc_key", "FA-9"}}, fake.windows(home.windows())));
         QCOMPARE(home.messages(), QStringList{"Document introuvable."});
         QCOMPARE(int(fake.details.size()), detailFails ? 0 : 1);
         QVERIFY(fake.paymentLists.isEmpty());

@@ -486,7 +486,7 @@ private Q_SLOTS:
         fixture.windows().reasonAnswer = QStringLiteral("Erreur de caisse");
         const MovementWindows windows = fixture.windows().movementWindows();
         const JsonObject expense = Json::parse(R"({"id":7,"kind":"depense","operation_day":"2024-06-03"})");
-        auto running = home->state().reverse(expense, windows.confirm, windows.reason);
+        auto running = home->state().movementOperations().reverse(expense, windows.confirm, windows.reason);
         QTRY_COMPARE(fixture.server().count("POST", cancel), 1);
         QTRY_VERIFY(home->operationsLine()->isVisible());
         QCOMPARE(home->operationsLine()->text(), QStringLiteral("Annulation du mouvement N° 7 en cours…"));

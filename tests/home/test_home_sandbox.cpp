@@ -113,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(integerAt(home.dayView()->latest()->model()->record(0), "id"), id);
 
         // Its detail opens with the histories the server keeps (none yet).
-        auto showing = home.state().showMovement(list->model()->record(row), movementWindowsOver(home.state().api(), &home));
+        auto showing = home.state().movementOperations().showMovement(list->model()->record(row), movementWindowsOver(home.state().api(), &home));
         QTRY_VERIFY_WITH_TIMEOUT(openDetail() != nullptr, 30'000);
         MovementDetailDialog* dialog = openDetail();
         QCOMPARE(dialog->title(), QStringLiteral("Versement N° %1").arg(id));

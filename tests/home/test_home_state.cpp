@@ -194,7 +194,7 @@ private Q_SLOTS:
         QFETCH(int, requests);
         HomeFixture home;
         home.open();
-        testsupport::waitFor(home.state().action(succeeds ? succeeding : failing));
+        testsupport::waitFor(home.state().runner().action(succeeds ? succeeding : failing));
         QCOMPARE(home.messages().size(), 1);
         QTEST(home.messages().first(), "message");
         QCOMPARE(home.messageTimes().first(), std::chrono::milliseconds(duration));
@@ -362,7 +362,7 @@ private Q_SLOTS:
                        {"author":"b","created_at":"t3","reason":"r2","old_values":{"amount_cents":90},"new_values":{"amount_cents":80}}]})");
         });
         home.open();
-        testsupport::waitFor(home.state().showMovement(Json::parse(movement.toStdString()), home.windows().movementWindows()));
+        testsupport::waitFor(home.state().movementOperations().showMovement(Json::parse(movement.toStdString()), home.windows().movementWindows()));
         QCOMPARE(home.sent(), requests);
         if (requests.size() == 2)
             QVERIFY2(correctionsAskedAt - allocationsAskedAt >= 200,
@@ -408,7 +408,7 @@ private Q_SLOTS:
         home.open({.owner = true});
         home.windows().pressWhileOpen = pressed;
         home.windows().closeWith = closedWith;
-        testsupport::waitFor(home.state().showMovement(JsonObject{{"id", 5}, {"kind", "versement"}},
+        testsupport::waitFor(home.state().movementOperations().showMovement(JsonObject{{"id", 5}, {"kind", "versement"}},
                                                        home.windows().movementWindows()));
         QTRY_COMPARE(home.messages().size(), messages);
         for (const auto& message : home.messages())
@@ -442,7 +442,7 @@ private Q_SLOTS:
         home.open({.owner = true});
         home.windows().pressWhileOpen = {DetailAction::Pdf};
         home.windows().voucherFailure = QStringLiteral("Le serveur ne répond pas.");
-        testsupport::waitFor(home.state().showMovement(JsonObject{{"id", 5}, {"kind", "depense"}},
+        testsupport::waitFor(home.state().movementOperations().showMovement(JsonObject{{"id", 5}, {"kind", "depense"}},
                                                        home.windows().movementWindows()));
         QTRY_COMPARE(home.messages().size(), 1);
         QCOMPARE(home.messages().first(), QStringLiteral("Le serveur ne répond pas."));
@@ -459,15 +459,15 @@ private Q_SLOTS:
         home.open();
         auto& state = home.state();
         const JsonObject payment{{"id", 42}, {"kind", "versement"}};
-        auto first = state.showMovement(payment, home.windows().movementWindows());
-        QVERIFY(state.showingMovement());
-        testsupport::waitFor(state.showMovement(payment, home.windows().movementWindows()));
+        auto first = state.movementOperations().showMovement(payment, home.windows().movementWindows());
+        QVERIFY(state.movementOperations().showingMovement());
+        testsupport::waitFor(state.movementOperations().showMovement(payment, home.windows().movementWindows()));
         testsupport::waitFor(std::move(first));
         QCOMPARE(home.windows().details.size(), 1);
         QCOMPARE(home.server().requests().size(), 2);
-        QVERIFY(!state.showingMovement());
+        QVERIFY(!state.movementOperations().showingMovement());
         // Once closed, the next press opens it again.
-        testsupport::waitFor(state.showMovement(payment, home.windows().movementWindows()));
+        testsupport::waitFor(state.movementOperations().showMovement(payment, home.windows().movementWindows()));
         QCOMPARE(home.windows().details.size(), 2);
     }
 

@@ -296,7 +296,7 @@ class TestFaultsSandbox final : public QObject
         m_windows.reasonAnswer = QStringLiteral("Saisie en double");
         return homeAction(
             kMovements + QStringLiteral("/%1/annuler").arg(id),
-            [this, payment] { return home().reverse(payment, m_windows.movementWindows().confirm,
+            [this, payment] { return home().movementOperations().reverse(payment, m_windows.movementWindows().confirm,
                                                     m_windows.movementWindows().reason); },
             [this, payment] {
                 const JsonObject now = current(payment);
@@ -316,7 +316,7 @@ class TestFaultsSandbox final : public QObject
         m_windows.confirmAnswers = {true, true};
         return homeAction(
             kMovements + QStringLiteral("/%1/rapprocher").arg(id),
-            [this, payment] { return home().confirmReconcile(payment, m_windows.movementWindows().confirm); },
+            [this, payment] { return home().movementOperations().confirmReconcile(payment, m_windows.movementWindows().confirm); },
             [this, payment] { return flagAt(current(payment), "reconciled") ? 1 : 0; },
             QStringLiteral("Ce versement est déjà rapproché avec Sage."));
     }
@@ -360,7 +360,7 @@ class TestFaultsSandbox final : public QObject
             kMovements + QStringLiteral("/%1/affecter").arg(id),
             [this, payment] {
                 const MovementWindows windows = m_windows.movementWindows();
-                return home().reallocate(payment, windows.reallocation, windows.confirm);
+                return home().movementOperations().reallocate(payment, windows.reallocation, windows.confirm);
             },
             [this, payment, id, target] {
                 return textAt(current(payment), "doc_key") == target ? historyLines(id, "affectations", "new_doc_key", target) : 0;
@@ -378,7 +378,7 @@ class TestFaultsSandbox final : public QObject
         const QString today = state.day();
         return homeAction(
             QStringLiteral("/api/v1/caisse/closings"),
-            [this] { return home().closeDay(m_windows.movementWindows().reason); },
+            [this] { return home().reportActions().closeDay(m_windows.movementWindows().reason); },
             [this, today] {
                 int count = 0;
                 for (const JsonObject& closing : listOf(valueAt(get(QStringLiteral("/api/v1/caisse/closings")),

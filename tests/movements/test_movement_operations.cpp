@@ -232,7 +232,7 @@ private Q_SLOTS:
         JsonObject movement = payment();
         if (!tied)
             movement["doc_key"] = "";
-        testsupport::waitFor(home.state().editMovement(movement, home.windows().movementWindows().edit));
+        testsupport::waitFor(home.state().movementOperations().editMovement(movement, home.windows().movementWindows().edit));
         QCOMPARE(home.server().count("GET", kDocument), tied ? 1 : 0);
         QCOMPARE(home.windows().edits.size(), opened ? 1 : 0);
         if (opened) {
@@ -291,7 +291,7 @@ private Q_SLOTS:
         // Sent exactly as typed, blanks included.
         home.windows().reasonAnswer = QStringLiteral("  ");
         const MovementWindows windows = home.windows().movementWindows();
-        testsupport::waitFor(home.state().reverse(movement, windows.confirm, windows.reason));
+        testsupport::waitFor(home.state().movementOperations().reverse(movement, windows.confirm, windows.reason));
         QStringList shown;
         for (const Confirmation& question : home.windows().confirmations)
             shown << question.title;
@@ -327,13 +327,13 @@ private Q_SLOTS:
                                [action](const DetailButton& button) { return button.action == action; });
         };
 
-        auto first = home.state().showMovement(payment(), windows);
+        auto first = home.state().movementOperations().showMovement(payment(), windows);
         QTRY_COMPARE(home.server().count("POST", cancel), 1);
-        QCOMPARE(home.state().operations().busyLines(),
+        QCOMPARE(home.state().movementOperations().running().busyLines(),
                  QStringList{QStringLiteral("Annulation du mouvement N° 41 en cours…")});
 
         // The fake detail answers "Annuler" even though it is not offered.
-        testsupport::waitFor(home.state().showMovement(payment(), windows));
+        testsupport::waitFor(home.state().movementOperations().showMovement(payment(), windows));
         QVERIFY(!offers(DetailAction::Reverse));
         QVERIFY(offers(DetailAction::Reallocate));
         QCOMPARE(home.messages().last(), QStringLiteral("Cette opération est déjà en cours sur ce mouvement."));
@@ -342,9 +342,9 @@ private Q_SLOTS:
         home.server().releaseHeld();
         testsupport::waitFor(std::move(first));
         QCOMPARE(home.messages().last(), QStringLiteral("Journée verrouillée par la clôture."));
-        QVERIFY(home.state().operations().busyLines().isEmpty());
+        QVERIFY(home.state().movementOperations().running().busyLines().isEmpty());
         home.windows().closeWith = DetailAction::Close;
-        testsupport::waitFor(home.state().showMovement(payment(), windows));
+        testsupport::waitFor(home.state().movementOperations().showMovement(payment(), windows));
         QVERIFY(offers(DetailAction::Reverse));
         QCOMPARE(home.server().count("POST", cancel), 1);
     }
@@ -363,7 +363,7 @@ private Q_SLOTS:
         home.server().route("POST", kMovements + QStringLiteral("/41/rapprocher"), http::HttpReply::json(200, "{}"));
         home.open();
         home.windows().confirmAnswers = {answer};
-        testsupport::waitFor(home.state().confirmReconcile(payment(), home.windows().movementWindows().confirm));
+        testsupport::waitFor(home.state().movementOperations().confirmReconcile(payment(), home.windows().movementWindows().confirm));
         QCOMPARE(home.windows().confirmations.size(), 1);
         QCOMPARE(home.windows().confirmations.first().title, QStringLiteral("Rapprocher avec Sage ?"));
         QCOMPARE(home.server().count("POST", kMovements + QStringLiteral("/41/rapprocher")), answer ? 1 : 0);
@@ -489,7 +489,7 @@ private Q_SLOTS:
             co_return QStringLiteral("FA-9");
         };
         const MovementWindows windows = home.windows().movementWindows();
-        testsupport::waitFor(home.state().reallocate(payment(), windows.reallocation, windows.confirm));
+        testsupport::waitFor(home.state().movementOperations().reallocate(payment(), windows.reallocation, windows.confirm));
         QCOMPARE(home.windows().reallocations, 1);
         QVERIFY(quietAtOpening);
         QCOMPARE(home.windows().confirmations.size(), chosen ? 1 : 0);

@@ -112,7 +112,7 @@ class TestOperationsSandbox final : public QObject
     // Opens the detail of `record` in the home screen and presses `button`.
     QCoro::Task<> pressInDetail(const JsonObject& record, const QString& button, bool* pressed)
     {
-        auto running = m_home->state().showMovement(record, movementWindowsOver(*m_api, m_home.get()));
+        auto running = m_home->state().movementOperations().showMovement(record, movementWindowsOver(*m_api, m_home.get()));
         *pressed = QTest::qWaitFor([this] { return shown<MovementDetailDialog>(*m_home) != nullptr; }, 10'000)
             && clickButton(shown<MovementDetailDialog>(*m_home), button);
         return running;
@@ -122,7 +122,7 @@ class TestOperationsSandbox final : public QObject
     // buttons after them.
     QStringList detailOf(const JsonObject& record)
     {
-        auto running = m_home->state().showMovement(record, movementWindowsOver(*m_api, m_home.get()));
+        auto running = m_home->state().movementOperations().showMovement(record, movementWindowsOver(*m_api, m_home.get()));
         if (!QTest::qWaitFor([this] { return shown<MovementDetailDialog>(*m_home) != nullptr; }, 10'000))
             return {};
         MovementDetailDialog* detail = shown<MovementDetailDialog>(*m_home);

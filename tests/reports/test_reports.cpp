@@ -184,7 +184,7 @@ private Q_SLOTS:
         home.showSection(HomeSection::Reports);
         home.server().clearRequests();
         home.windows().reasonAnswer = answer;
-        testsupport::waitFor(home.state().closeDay(home.windows().movementWindows().reason));
+        testsupport::waitFor(home.state().reportActions().closeDay(home.windows().movementWindows().reason));
         QCOMPARE(home.windows().reasons.size(), 1);
         const TextRequest& asked = home.windows().reasons.first();
         QCOMPARE(asked.title, QStringLiteral("Clôturer le 2024-06-03"));
@@ -238,7 +238,7 @@ private Q_SLOTS:
         home.settle();
         FakeReports reports;
         testsupport::waitFor(
-            state.report(ReportCard::Report(card), CashReportFormat(format), reports.runner()));
+            state.reportActions().report(ReportCard::Report(card), CashReportFormat(format), reports.runner()));
         QCOMPARE(reports.asked.size(), 1);
         const ReportRequest& request = reports.asked.first();
         const QString shown = request.kind == ReportRequest::Kind::Period
@@ -259,7 +259,7 @@ private Q_SLOTS:
         home.server().clearRequests();
         FakeReports reports;
         reports.fails = true;
-        testsupport::waitFor(home.state().report(ReportCard::Report::Journal, CashReportFormat::pdf, reports.runner()));
+        testsupport::waitFor(home.state().reportActions().report(ReportCard::Report::Journal, CashReportFormat::pdf, reports.runner()));
         QCOMPARE(home.messages().size(), 1);
         QVERIFY(home.messages().first() != QStringLiteral("Opération terminée."));
         // No refresh follows a failure.
