@@ -23,6 +23,12 @@ inline const QString transfer = QStringLiteral("virement");
 inline const QString cheque = QStringLiteral("cheque");
 }  // namespace methods
 
+// How a payment on a document counts: a part of what remains, or all of it.
+namespace paymentMode {
+inline const QString partial = QStringLiteral("partiel");
+inline const QString settle = QStringLiteral("solde");
+}  // namespace paymentMode
+
 // The five methods, in that order.
 const QStringList& allMethods();
 

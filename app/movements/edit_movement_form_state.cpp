@@ -12,9 +12,6 @@ namespace ledravine {
 
 namespace {
 
-const QString kPartial = QStringLiteral("partiel");
-const QString kSettle = QStringLiteral("solde");
-
 QCoro::Task<> postCorrection(CashApi& api, QString path, JsonObject body)
 {
     co_await api.post(path, std::move(body));
@@ -117,7 +114,7 @@ QString EditMovementFormState::estimateNotice() const
                           "corriger.");
 }
 
-bool EditMovementFormState::settlesBalance() const { return m_mode == kSettle; }
+bool EditMovementFormState::settlesBalance() const { return m_mode == paymentMode::settle; }
 
 QString EditMovementFormState::settleNotice()
 {

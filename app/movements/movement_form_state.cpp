@@ -15,9 +15,6 @@ namespace ledravine {
 
 namespace {
 
-const QString kPartial = QStringLiteral("partiel");
-const QString kSettle = QStringLiteral("solde");
-
 // Reads the form's document; an absent document reads as an empty record.
 DocumentRecord documentOf(const std::optional<JsonObject>& doc)
 {
@@ -36,9 +33,9 @@ QList<std::pair<QString, QString>> paymentModes(const std::optional<JsonObject>&
 {
     if (!doc)
         return {};
-    QList<std::pair<QString, QString>> choices{{QStringLiteral("Partiel"), kPartial}};
+    QList<std::pair<QString, QString>> choices{{QStringLiteral("Partiel"), paymentMode::partial}};
     if (documentOf(doc).amountSource() == QLatin1String("sage_entete"))
-        choices.append({QStringLiteral("Complet"), kSettle});
+        choices.append({QStringLiteral("Complet"), paymentMode::settle});
     return choices;
 }
 
@@ -139,7 +136,7 @@ QString MovementFormState::title() const { return kindLabel(m_kind); }
 
 bool MovementFormState::needsClient() const { return m_kind == kinds::payment && !m_doc; }
 
-bool MovementFormState::settlesBalance() const { return m_doc && m_mode == kSettle; }
+bool MovementFormState::settlesBalance() const { return m_doc && m_mode == paymentMode::settle; }
 
 QString MovementFormState::documentLine() const
 {
@@ -210,7 +207,7 @@ JsonObject MovementFormState::buildBody() const
     body["kind"] = jsonText(m_kind);
     body["operation_day"] = jsonText(m_operationDay);
     body["method"] = jsonText(m_method);
-    body["mode"] = jsonText(m_doc ? m_mode : kPartial);
+    body["mode"] = jsonText(m_doc ? m_mode : paymentMode::partial);
     body["amount"] = settle ? Json(nullptr) : jsonText(m_amountField.trimmed());
     body["doc_key"] = jsonText(doc.docKey());
     body["client_code"] = jsonText(clientCode);
