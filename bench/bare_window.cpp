@@ -13,7 +13,11 @@ namespace {
 class BareWindow final : public QLabel
 {
 public:
-    BareWindow() : QLabel(QStringLiteral("LEDRAVINE")) { setGeometry(10, 10, 1280, 720); }
+    BareWindow()
+        : QLabel(QStringLiteral("LEDRAVINE"))
+    {
+        setGeometry(10, 10, 1280, 720);
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override

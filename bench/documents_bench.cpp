@@ -39,8 +39,8 @@ namespace {
 
 constexpr int totalDocuments = 5000;
 
-const char* const clients[] = {"Quincaillerie Diallo", "Boutique Ndiaye", "Garage Sow", "Pharmacie Fall",
-                               "Menuiserie Ba", "Épicerie Sarr"};
+const char* const clients[] = {"Quincaillerie Diallo", "Boutique Ndiaye", "Garage Sow",
+                               "Pharmacie Fall",       "Menuiserie Ba",   "Épicerie Sarr"};
 const char* const sources[] = {"sage_entete", "sage_entete", "lignes_ttc", "sage_entete", "indisponible"};
 
 Json document(int number, const QString& day)
@@ -180,8 +180,8 @@ void searching(int documents)
                                     sandbox.login(QStringLiteral("caisse1")));
     CashHome home(*api, [] {});
     showDocuments(home);
-    const RangeChooser lastYear = [](QDate, QDate, QDate, QDate)
-        -> QCoro::Task<std::optional<std::pair<QDate, QDate>>> {
+    const RangeChooser lastYear = [](QDate, QDate, QDate,
+                                     QDate) -> QCoro::Task<std::optional<std::pair<QDate, QDate>>> {
         co_return std::pair{QDate::currentDate().addYears(-1), QDate::currentDate()};
     };
     testsupport::waitFor(home.state().selectRange(lastYear));

@@ -37,10 +37,13 @@ namespace {
 
 constexpr int totalMovements = 5000;
 
-const char* const labels[] = {"Facture FA-2406-0142", "Carburant livraison", "Ouverture de caisse", "Acompte commande BC-0311",
-                              "Dépôt banque", "Facture FA-2406-0151", "Fournitures bureau", "Solde BL-0907"};
-const char* const kinds[] = {"versement", "depense", "fonds", "versement", "sortie", "versement", "depense", "versement"};
-const char* const methods[] = {"especes", "carte", "especes", "mobile_money", "especes", "virement", "especes", "cheque"};
+const char* const labels[] = {"Facture FA-2406-0142",     "Carburant livraison", "Ouverture de caisse",
+                              "Acompte commande BC-0311", "Dépôt banque",        "Facture FA-2406-0151",
+                              "Fournitures bureau",       "Solde BL-0907"};
+const char* const kinds[] = {"versement", "depense",   "fonds",   "versement",
+                             "sortie",    "versement", "depense", "versement"};
+const char* const methods[] = {"especes", "carte",    "especes", "mobile_money",
+                               "especes", "virement", "especes", "cheque"};
 
 Json movement(int id, const QString& day)
 {
@@ -72,7 +75,8 @@ http::HttpReply page(const http::HttpRequest& request, const QString& day)
     Json items = Json::array();
     for (int id = offset; id < std::min(offset + limit, totalMovements); ++id)
         items.push_back(movement(totalMovements - id, day));
-    return http::HttpReply::json(200, QByteArray::fromStdString(Json{{"items", items}, {"total", totalMovements}}.dump()));
+    return http::HttpReply::json(200,
+                                 QByteArray::fromStdString(Json{{"items", items}, {"total", totalMovements}}.dump()));
 }
 
 void serve(http::LocalHttpServer& server, const QString& day)
@@ -81,7 +85,9 @@ void serve(http::LocalHttpServer& server, const QString& day)
     server.route("GET", QStringLiteral("/api/v1/caisse/meta"),
                  json({{"societe", {{"raison", "Quincaillerie du Plateau"}}}, {"locked_until", nullptr}}));
     server.route("GET", QStringLiteral("/api/v1/caisse/summary"),
-                 json({{"balance_cents", 48627500}, {"invoices_remaining_cents", 132450000}, {"invoices_paid", 37},
+                 json({{"balance_cents", 48627500},
+                       {"invoices_remaining_cents", 132450000},
+                       {"invoices_paid", 37},
                        {"invoices_unpaid", 12}}));
     Json daily = Json::array();
     for (int id = 4980; id <= 4991; ++id)
@@ -90,12 +96,17 @@ void serve(http::LocalHttpServer& server, const QString& day)
     server.route("GET", QStringLiteral("/api/v1/caisse/mouvements"),
                  [day](const http::HttpRequest& request) { return page(request, day); });
     server.route("GET", QStringLiteral("/api/v1/caisse/mouvements/4984/affectations"),
-                 json({{"items", {{{"old_doc_key", "FA-2406-0141"}, {"new_doc_key", "FA-2406-0144"},
-                                   {"created_at", "2024-06-03T11:42:10"}}}}}));
+                 json({{"items",
+                        {{{"old_doc_key", "FA-2406-0141"},
+                          {"new_doc_key", "FA-2406-0144"},
+                          {"created_at", "2024-06-03T11:42:10"}}}}}));
     server.route("GET", QStringLiteral("/api/v1/caisse/mouvements/4984/modifications"),
                  json({{"items",
-                        {{{"author", "caisse1"}, {"created_at", "2024-06-03T10:15:02"}, {"reason", "Erreur de saisie"},
-                          {"old_values", {{"amount_cents", 1250000}}}, {"new_values", {{"amount_cents", 1000000}}}}}}}));
+                        {{{"author", "caisse1"},
+                          {"created_at", "2024-06-03T10:15:02"},
+                          {"reason", "Erreur de saisie"},
+                          {"old_values", {{"amount_cents", 1250000}}},
+                          {"new_values", {{"amount_cents", 1000000}}}}}}}));
 }
 
 void waitIdle(const CashHome& home)
@@ -131,7 +142,8 @@ void screenshots(CashHome& home, const QDir& folder)
         waitIdle(home);
         save(&home, folder, QStringLiteral("journal") + suffix);
         Json payment = movement(4984, home.state().today());
-        auto showing = home.state().movementOperations().showMovement(payment, movementWindowsOver(home.state().api(), &home));
+        auto showing =
+            home.state().movementOperations().showMovement(payment, movementWindowsOver(home.state().api(), &home));
         QTRY_VERIFY_WITH_TIMEOUT(detailDialog() != nullptr, 10'000);
         QWidget* dialog = detailDialog();
         save(&home, folder, QStringLiteral("movement_detail") + suffix);
@@ -148,8 +160,8 @@ int main(int argc, char** argv)
     ui::applyTheme(application);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption screenshotOption(QStringLiteral("screenshots"), QStringLiteral("Save screenshots in <dir>."),
-                                              QStringLiteral("dir"));
+    const QCommandLineOption screenshotOption(QStringLiteral("screenshots"),
+                                              QStringLiteral("Save screenshots in <dir>."), QStringLiteral("dir"));
     parser.addOption(screenshotOption);
     parser.process(application);
 

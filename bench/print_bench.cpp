@@ -57,7 +57,8 @@ int child(const QStringList& arguments)
     QFile out(arguments.value(1));
     if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size())
         return 1;
-    const int pages = int(pdf.count("/Type /Page\n")) + int(pdf.count("/Type /Page\r")) + int(pdf.count("/Type /Page "));
+    const int pages =
+        int(pdf.count("/Type /Page\n")) + int(pdf.count("/Type /Page\r")) + int(pdf.count("/Type /Page "));
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%.3f %d %lld %ld\n", seconds, pages, static_cast<long long>(pdf.size()), usage.ru_maxrss);
@@ -139,16 +140,21 @@ int main(int argc, char** argv)
     const qsizetype roundsAt = arguments.indexOf(QStringLiteral("--rounds"));
     const int rounds = roundsAt > 0 ? std::max(1, arguments.value(roundsAt + 1).toInt()) : 3;
     const qsizetype onlyAt = arguments.indexOf(QStringLiteral("--only"));
-    const QList<int> sizes = onlyAt > 0 ? QList<int>{arguments.value(onlyAt + 1).toInt()} : QList<int>{1000, 10000, 50000};
+    const QList<int> sizes =
+        onlyAt > 0 ? QList<int>{arguments.value(onlyAt + 1).toInt()} : QList<int>{1000, 10000, 50000};
     QTemporaryDir dir;
     const QString out = keepAt > 0 ? arguments.value(keepAt + 1) : dir.path();
     const QString self = QCoreApplication::applicationFilePath();
     const QString floor = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("print_floor"));
     const QString soffice = QStringLiteral("soffice");
     const auto officeArguments = [&](const QString& csv) {
-        return QStringList{QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:59,34,76"),
-                           QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
-                           dir.path(), csv};
+        return QStringList{QStringLiteral("--headless"),
+                           QStringLiteral("--infilter=CSV:59,34,76"),
+                           QStringLiteral("--convert-to"),
+                           QStringLiteral("pdf"),
+                           QStringLiteral("--outdir"),
+                           dir.path(),
+                           csv};
     };
     if (office) {
         // The first conversion creates LibreOffice's profile: not counted.
@@ -182,7 +188,8 @@ int main(int argc, char** argv)
             std::printf("| %d | LibreOffice | | | %.2f s | | |\n", count, summarise(libreOffice).process);
         std::fflush(stdout);
     }
-    std::printf("\n| Movements | Build time / floor | Process time / floor | Peak memory / floor | PDF size / floor |\n");
+    std::printf(
+        "\n| Movements | Build time / floor | Process time / floor | Peak memory / floor | PDF size / floor |\n");
     std::printf("|---:|---:|---:|---:|---:|\n");
     for (const auto& [count, pair] : measured) {
         const auto& [our, base] = pair;

@@ -17,13 +17,18 @@ inline const char* const kMethods[] = {"especes", "mobile_money", "carte", "vire
 // with long labels, a few cancellations.
 inline JournalData journal(int count)
 {
-    JournalData data{QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"), QString(), {},
-                     Json::parse(R"({"opening_cents":2500000})"), Json::parse(R"({"balance_cents":9150000})")};
+    JournalData data{QStringLiteral("2024-03-01"),
+                     QStringLiteral("2024-03-31"),
+                     QString(),
+                     {},
+                     Json::parse(R"({"opening_cents":2500000})"),
+                     Json::parse(R"({"balance_cents":9150000})")};
     data.movements.reserve(std::size_t(count));
     for (int index = 0; index < count; ++index) {
         JsonObject record = JsonObject::object();
         record["id"] = 100000 + index;
-        record["operation_day"] = QStringLiteral("2024-03-%1").arg(1 + index % 31, 2, 10, QLatin1Char('0')).toStdString();
+        record["operation_day"] =
+            QStringLiteral("2024-03-%1").arg(1 + index % 31, 2, 10, QLatin1Char('0')).toStdString();
         record["kind"] = kKinds[index % 5];
         record["method"] = kMethods[index % 5];
         record["amount_cents"] = 1500 + (index * 7919) % 9000000;
@@ -43,6 +48,6 @@ inline JournalData journal(int count)
 
 inline const ReportSession kSession{Json::parse(R"({"raison":"Quincaillerie du Plateau","adresse":"12 avenue Nasser",
     "ville":"Abidjan","telephone":"27 20 00 00"})"),
-                             QStringLiteral("Quincaillerie"), QStringLiteral("caisse1")};
+                                    QStringLiteral("Quincaillerie"), QStringLiteral("caisse1")};
 
 }  // namespace ledravine::bench

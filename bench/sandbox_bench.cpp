@@ -30,14 +30,16 @@ using Stopwatch = std::chrono::steady_clock;
 
 namespace {
 
-struct BenchSettings {
+struct BenchSettings
+{
     std::int64_t movements = 1'000'000;
     std::int64_t documents = 100'000;
     int rounds = 20;
     std::string databasePath;
 };
 
-struct Case {
+struct Case
+{
     std::string name;
     std::string path;
     httplib::Params query;
@@ -84,8 +86,11 @@ void measureReading(httplib::Client& client, const httplib::Headers& headers, co
                     const std::string& to)
 {
     const auto page = [&](long long offset) {
-        const httplib::Params query{{"date_from", from}, {"date_to", to}, {"kind", ""},
-                                    {"limit", "1000"}, {"offset", std::to_string(offset)}};
+        const httplib::Params query{{"date_from", from},
+                                    {"date_to", to},
+                                    {"kind", ""},
+                                    {"limit", "1000"},
+                                    {"offset", std::to_string(offset)}};
         const auto start = Stopwatch::now();
         const auto result = client.Get("/api/v1/caisse/mouvements", query, headers);
         const double took = millisSince(start);
@@ -111,9 +116,8 @@ void measureReading(httplib::Client& client, const httplib::Headers& headers, co
     page(0);
     const double alone = page(deep).first;
     char line[256];
-    std::snprintf(line, sizeof line,
-                  "| %lld movements | %.1f | %.1f (offset %lld) | %.1f | %.1f |", total, first, atDeep, deep, slowest,
-                  alone);
+    std::snprintf(line, sizeof line, "| %lld movements | %.1f | %.1f (offset %lld) | %.1f | %.1f |", total, first,
+                  atDeep, deep, slowest, alone);
     std::cout << "\n| read page after page | first page ms | deep page ms | slowest ms | deep page alone ms |\n"
                  "|---|---|---|---|---|\n"
               << line << '\n';

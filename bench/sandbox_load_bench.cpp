@@ -53,7 +53,8 @@ double percentile(std::vector<double> times, int percent)
 }
 
 // The server as a child process on a free port, stopped with SIGTERM.
-class ServerProcess {
+class ServerProcess
+{
 public:
     ServerProcess(const std::string& program, const std::string& database)
     {
@@ -145,7 +146,8 @@ bool rawHealth(int port)
     return ok && reply.rfind("HTTP/1.1 200", 0) == 0;
 }
 
-struct Session {
+struct Session
+{
     int port;
     httplib::Headers headers;
 };
@@ -216,8 +218,8 @@ void burst(int port)
         worst = std::max(worst, *std::max_element(times.begin(), times.end()));
         std::this_thread::sleep_for(200ms);
     }
-    std::printf("| (a) %d simultaneous connections x %d | failed or reset: %d | slowest: %.0f ms |\n", clients,
-                rounds, failures, worst);
+    std::printf("| (a) %d simultaneous connections x %d | failed or reset: %d | slowest: %.0f ms |\n", clients, rounds,
+                failures, worst);
 }
 
 // (b) 16 clients send a request head one byte every 300 ms while /health is
@@ -229,8 +231,8 @@ void slowSenders(int port)
     std::vector<std::thread> threads;
     for (int i = 0; i < senders; ++i) {
         threads.emplace_back([&] {
-            const std::string head = "GET /health HTTP/1.1\r\nHost: x\r\nX-Padding: "
-                                     + std::string(200, 'a') + "\r\n\r\n";
+            const std::string head =
+                "GET /health HTTP/1.1\r\nHost: x\r\nX-Padding: " + std::string(200, 'a') + "\r\n\r\n";
             while (!done) {
                 const int fd = connectTo(port);
                 if (fd < 0)
@@ -300,7 +302,8 @@ void homeScreens(const Session& session, int seconds)
 {
     const std::string day = today();
     const std::string from = daysAgo(30);
-    struct Page {
+    struct Page
+    {
         std::string name;
         std::string path;
         httplib::Params query;
@@ -328,8 +331,7 @@ void homeScreens(const Session& session, int seconds)
     std::vector<std::thread> screens;
     for (int screen = 0; screen < 8; ++screen) {
         screens.emplace_back([&, screen] {
-            for (std::size_t round = static_cast<std::size_t>(screen); millisSince(start) < seconds * 1000.0;
-                 ++round) {
+            for (std::size_t round = static_cast<std::size_t>(screen); millisSince(start) < seconds * 1000.0; ++round) {
                 const auto& section = sections[round % sections.size()];
                 std::vector<std::thread> requests;
                 for (const auto& page : section) {
@@ -369,10 +371,9 @@ void wrongPasswords(const ServerProcess& server)
         threads.emplace_back([&, i] {
             httplib::Client client("127.0.0.1", server.port());
             client.set_read_timeout(120s);
-            const auto reply = client.Post("/api/v1/auth/login",
-                                           R"({"username":"caisse1","password":"wrong password )"
-                                               + std::to_string(i) + "\"}",
-                                           "application/json");
+            const auto reply = client.Post(
+                "/api/v1/auth/login",
+                R"({"username":"caisse1","password":"wrong password )" + std::to_string(i) + "\"}", "application/json");
             statuses[i] = reply ? reply->status : 0;
         });
     }

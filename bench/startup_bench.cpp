@@ -144,9 +144,9 @@ int main(int argc, char** argv)
     const QString token = sandbox.login(QStringLiteral("caisse1"));
     CashApi::Options options;
     options.cloudBaseUrl = base;
-    const auto stored = testsupport::restoredSession(
-        sessionHome.filePath(QStringLiteral("config/LEDRAVINE/ledravine.conf")),
-        {.baseUrl = base, .token = token, .username = QStringLiteral("caisse1")}, options);
+    const auto stored =
+        testsupport::restoredSession(sessionHome.filePath(QStringLiteral("config/LEDRAVINE/ledravine.conf")),
+                                     {.baseUrl = base, .token = token, .username = QStringLiteral("caisse1")}, options);
 
     // The three programs take turns, so that a change in the machine's load
     // during the run weighs on each of them alike.
@@ -159,7 +159,8 @@ int main(int argc, char** argv)
         homeScreen.add(startOnce(bin + QStringLiteral("/ledravine"), home));
     }
 
-    std::printf("| Program | First frame, median of %d (best) | Ratio to the bare program | Resident memory after 2 s | Processor time by then (most) |\n",
+    std::printf("| Program | First frame, median of %d (best) | Ratio to the bare program | Resident memory after 2 s "
+                "| Processor time by then (most) |\n",
                 rounds);
     std::printf("|---|---:|---:|---:|---:|\n");
     const auto line = [&bare](const char* name, const Series& measured) {

@@ -77,7 +77,7 @@ double openpyxlSeconds(const QString& cellsPath, const QString& output, const QS
     for (int round = 0; round < 3; ++round) {
         QProcess python;
         python.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                         : QStringLiteral("python3"),
+                                                                       : QStringLiteral("python3"),
                      {QStringLiteral("-c"), QString::fromUtf8(kOpenpyxl), cellsPath, output, mode});
         python.waitForFinished(-1);
         times.push_back(python.readAllStandardOutput().trimmed().toDouble());
@@ -156,8 +156,9 @@ int main(int argc, char** argv)
 
     // LibreOffice reads our workbook back.
     QProcess office;
-    office.start(QStringLiteral("soffice"), {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                                             QStringLiteral("csv"), QStringLiteral("--outdir"), dir.path(), ourPath});
+    office.start(QStringLiteral("soffice"),
+                 {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
+                  QStringLiteral("--outdir"), dir.path(), ourPath});
     office.waitForFinished(-1);
     const std::vector<double> expected = numbersOf(rows);
     const std::vector<double> readBack = numbersOf(dir.filePath(QStringLiteral("journal.csv")));

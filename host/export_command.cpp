@@ -30,10 +30,12 @@ QStringList optionsOf(ExportCommand::Report report)
         return {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--kind"), QStringLiteral("--format"),
                 QStringLiteral("--output")};
     case ExportCommand::Report::Documents:
-        return {QStringLiteral("--status"), QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--type"),
-                QStringLiteral("--search"), QStringLiteral("--format"), QStringLiteral("--output")};
+        return {QStringLiteral("--status"), QStringLiteral("--from"),   QStringLiteral("--to"),
+                QStringLiteral("--type"),   QStringLiteral("--search"), QStringLiteral("--format"),
+                QStringLiteral("--output")};
     case ExportCommand::Report::Voucher:
-        return {QStringLiteral("--day"), QStringLiteral("--id"), QStringLiteral("--format"), QStringLiteral("--output")};
+        return {QStringLiteral("--day"), QStringLiteral("--id"), QStringLiteral("--format"),
+                QStringLiteral("--output")};
     }
     return {};
 }
@@ -153,7 +155,10 @@ std::optional<QString> faultOf(ExportCommand& command, const QHash<QString, QStr
 class FileOutput final : public ReportOutput
 {
 public:
-    explicit FileOutput(QString path) : m_path(std::move(path)) {}
+    explicit FileOutput(QString path)
+        : m_path(std::move(path))
+    {
+    }
 
     QCoro::Task<> print(PrintedReport report) override
     {
@@ -174,7 +179,10 @@ private:
 // "page 3 : 3000 mouvements", with the singular for 0 and 1.
 QString progressLine(int page, qsizetype loaded, const QString& noun)
 {
-    return QStringLiteral("page %1 : %2 %3%4").arg(page).arg(loaded).arg(noun, loaded > 1 ? QStringLiteral("s") : QString());
+    return QStringLiteral("page %1 : %2 %3%4")
+        .arg(page)
+        .arg(loaded)
+        .arg(noun, loaded > 1 ? QStringLiteral("s") : QString());
 }
 
 // The movement numbered `id` among the movements of `day`, read a page at a
@@ -236,8 +244,8 @@ ParsedExportCommand parseExportCommand(const QStringList& arguments)
         const QString& argument = arguments.at(at);
         QString option = argument;
         std::optional<QString> value;
-        if (const qsizetype equals = argument.indexOf(QLatin1Char('=')); argument.startsWith(QLatin1String("--"))
-                                                                            && equals > 0) {
+        if (const qsizetype equals = argument.indexOf(QLatin1Char('='));
+            argument.startsWith(QLatin1String("--")) && equals > 0) {
             option = argument.left(equals);
             value = argument.mid(equals + 1);
         }
@@ -251,7 +259,8 @@ ParsedExportCommand parseExportCommand(const QStringList& arguments)
             // The search text may start with dashes; any other value that
             // does is an option that came instead of the value.
             const bool hasNext = at + 1 < arguments.size();
-            if (!hasNext || (option != QLatin1String("--search") && arguments.at(at + 1).startsWith(QLatin1String("--"))))
+            if (!hasNext
+                || (option != QLatin1String("--search") && arguments.at(at + 1).startsWith(QLatin1String("--"))))
                 return usageError(QStringLiteral("L’option %1 attend une valeur.").arg(option));
             value = arguments.at(++at);
         }
@@ -297,7 +306,8 @@ QCoro::Task<int> runExport(ExportCommand command, ExportMessages tell)
     co_await api.restore();
     if (api.token().isEmpty() && !api.lanActive()) {
         const QString notice = api.takeRestoreNotice();
-        tell(notice.isEmpty() ? QStringLiteral("Aucune session enregistrée : connectez-vous d’abord dans LEDRAVINE.") : notice);
+        tell(notice.isEmpty() ? QStringLiteral("Aucune session enregistrée : connectez-vous d’abord dans LEDRAVINE.")
+                              : notice);
         co_return kExportFailed;
     }
 
@@ -317,8 +327,8 @@ QCoro::Task<int> runExport(ExportCommand command, ExportMessages tell)
             co_await print.period(command.firstDay, command.lastDay, command.kind, command.format);
             break;
         case ExportCommand::Report::Documents:
-            co_await print.documents(command.status, command.format, command.firstDay, command.search,
-                                     command.lastDay, command.typeCode);
+            co_await print.documents(command.status, command.format, command.firstDay, command.search, command.lastDay,
+                                     command.typeCode);
             break;
         case ExportCommand::Report::Voucher: {
             // Named rather than a temporary of the co_await: GCC 12 destroys

@@ -18,8 +18,7 @@ int main(int argc, char* argv[])
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const ledravine::ParsedExportCommand parsed =
-        ledravine::parseExportCommand(QCoreApplication::arguments().mid(1));
+    const ledravine::ParsedExportCommand parsed = ledravine::parseExportCommand(QCoreApplication::arguments().mid(1));
     switch (parsed.outcome) {
     case ledravine::ParsedExportCommand::Outcome::Help:
         out << ledravine::exportUsage();

@@ -68,11 +68,17 @@ public:
             m_problem = QStringLiteral("impossible de joindre l’écran %1").arg(qEnvironmentVariable("DISPLAY"));
 #endif
     }
-    ~DisplayCheck() { release(); }
+    ~DisplayCheck()
+    {
+        release();
+    }
     DisplayCheck(const DisplayCheck&) = delete;
     DisplayCheck& operator=(const DisplayCheck&) = delete;
 
-    QString problem() const { return m_problem; }
+    QString problem() const
+    {
+        return m_problem;
+    }
 
     // Closes the probe's connection. Called once the toolkit holds its own: an
     // X server left without clients resets itself, and the toolkit's
@@ -121,7 +127,10 @@ public:
         })
     {
     }
-    ~EarlyLoad() { wait(); }
+    ~EarlyLoad()
+    {
+        wait();
+    }
     EarlyLoad(const EarlyLoad&) = delete;
     EarlyLoad& operator=(const EarlyLoad&) = delete;
 

@@ -20,7 +20,8 @@ constexpr std::size_t maxPasswordLength = 256;
 // counted (64 characters of up to four bytes, with blanks around them).
 constexpr std::size_t maxNameBytes = 320;
 
-struct StoredAccount {
+struct StoredAccount
+{
     std::string hash;
     std::string role;
     bool owner;
@@ -107,7 +108,8 @@ void Accounts::recordFailure(const std::string& key, int freeFailures, Clock::ti
     if (++failures.count < freeFailures)
         return;
     const int doublings = std::min(failures.count - freeFailures, 16);
-    failures.waitUntil = now + std::min<Clock::duration>(std::chrono::seconds(std::int64_t{1} << doublings), loginLongestWait);
+    failures.waitUntil =
+        now + std::min<Clock::duration>(std::chrono::seconds(std::int64_t{1} << doublings), loginLongestWait);
 }
 
 Json Accounts::login(const Json& body, const std::string& company, const std::string& address)
@@ -130,8 +132,9 @@ Json Accounts::login(const Json& body, const std::string& company, const std::st
     const std::string nameKey = "name " + username;
     const std::string addressKey = "address " + address;
     const auto refuse = [](std::int64_t wait) {
-        return ApiError(429, "Trop de tentatives de connexion. Réessayez dans " + std::to_string(wait)
-                                 + (wait > 1 ? " secondes." : " seconde."));
+        return ApiError(429,
+                        "Trop de tentatives de connexion. Réessayez dans " + std::to_string(wait)
+                            + (wait > 1 ? " secondes." : " seconde."));
     };
     std::int64_t addressWait = 0;
     {
@@ -140,8 +143,7 @@ Json Accounts::login(const Json& body, const std::string& company, const std::st
         addressWait = secondsToWait(addressKey, loginFreeFailures * 4, now);
         // The address's wait is for guessing names: a known account is held
         // back by its own wait alone.
-        const std::int64_t wait =
-            std::max(secondsToWait(nameKey, loginFreeFailures, now), account ? 0 : addressWait);
+        const std::int64_t wait = std::max(secondsToWait(nameKey, loginFreeFailures, now), account ? 0 : addressWait);
         if (wait > 0)
             throw refuse(wait);
         ++m_failures[nameKey].checking;
@@ -206,10 +208,9 @@ Caller Accounts::authenticate(std::string_view authorization)
     std::int64_t lastUsedMs = 0;
     {
         auto lock = m_db.readLock();
-        auto row = m_db.query(
-            "SELECT a.username, a.owner, a.can_edit, t.last_used_ms FROM tokens t JOIN accounts a "
-            "ON a.username = t.username WHERE t.digest = ? AND a.active = 1 AND a.role = ?",
-            digest, cashRole);
+        auto row = m_db.query("SELECT a.username, a.owner, a.can_edit, t.last_used_ms FROM tokens t JOIN accounts a "
+                              "ON a.username = t.username WHERE t.digest = ? AND a.active = 1 AND a.role = ?",
+                              digest, cashRole);
         if (!row.step())
             throw ApiError(401, invalidSession);
         const bool owner = row.integer(1) != 0;
@@ -255,8 +256,9 @@ Json Accounts::cashierJson(const std::string& username)
 {
     auto row = m_db.query("SELECT username, active, can_edit FROM accounts WHERE username = ?", username);
     row.step();
-    return Json{
-        {"username", row.text(0)}, {"active", row.integer(1) != 0}, {"can_edit_cash_movements", row.integer(2) != 0}};
+    return Json{{"username", row.text(0)},
+                {"active", row.integer(1) != 0},
+                {"can_edit_cash_movements", row.integer(2) != 0}};
 }
 
 Json Accounts::listCashiers(const Caller& caller)
@@ -290,7 +292,8 @@ Json Accounts::createCashier(const Caller& caller, const Json& body)
     auto lock = m_db.lock();
     // "PATRON" beside "patron" would be two accounts a person cannot tell
     // apart (letters of the basic Latin alphabet; SQLite folds no others).
-    if (auto same = m_db.query("SELECT username FROM accounts WHERE username = ? COLLATE NOCASE", username); same.step())
+    if (auto same = m_db.query("SELECT username FROM accounts WHERE username = ? COLLATE NOCASE", username);
+        same.step())
         throw ApiError(409, "Le compte « " + same.text(0) + " » existe déjà.");
     m_db.run("INSERT INTO accounts(username, password_hash, role, owner, can_edit, active, created_at) "
              "VALUES (?, ?, ?, 0, ?, 1, ?)",

@@ -13,7 +13,8 @@ namespace ledravine::sandbox {
 class Database;
 
 // The account behind a valid bearer token.
-struct Caller {
+struct Caller
+{
     std::string username;
     bool owner = false;
     // The correction right; an owner always has it.
@@ -23,7 +24,8 @@ struct Caller {
 // Accounts, login and bearer tokens, and the owner's management of cashier
 // accounts. Every public operation is one unit of work under the database lock
 // and throws ApiError with a French detail when it refuses.
-class Accounts final {
+class Accounts final
+{
 public:
     static constexpr std::string_view cashRole = "caisse";
 
@@ -31,7 +33,8 @@ public:
 
     // Tokens unused for longer than `tokenIdleLimit` are refused and removed.
     explicit Accounts(Database& db, std::chrono::days tokenIdleLimit = defaultTokenIdleLimit)
-        : m_db(db), m_tokenIdleLimit(tokenIdleLimit)
+        : m_db(db)
+        , m_tokenIdleLimit(tokenIdleLimit)
     {
     }
 
@@ -88,7 +91,8 @@ private:
     Json cashierJson(const std::string& username);
 
     using Clock = std::chrono::steady_clock;
-    struct Failures {
+    struct Failures
+    {
         int count = 0;
         // Logins of this name or address whose password is being checked.
         int checking = 0;

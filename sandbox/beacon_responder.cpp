@@ -38,7 +38,8 @@ std::string BeaconResponder::beaconText(const std::string& httpHost, int httpPor
     return text;
 }
 
-BeaconResponder::BeaconResponder(const std::string& host, int port, std::string beacon) : m_beacon(std::move(beacon))
+BeaconResponder::BeaconResponder(const std::string& host, int port, std::string beacon)
+    : m_beacon(std::move(beacon))
 {
     sockaddr_in address{};
     address.sin_family = AF_INET;

@@ -8,7 +8,8 @@ namespace ledravine::sandbox {
 
 // Answers the bridge discovery query "QUENTARIUM?" on a UDP port with a fixed
 // beacon text, from its own thread, until destroyed.
-class BeaconResponder final {
+class BeaconResponder final
+{
 public:
     // Binds host:port (UDP); throws std::runtime_error when it cannot.
     BeaconResponder(const std::string& host, int port, std::string beacon);

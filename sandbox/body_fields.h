@@ -11,9 +11,13 @@ namespace ledravine::sandbox {
 
 // Typed reading of a request body (a JSON object). A value of the wrong JSON
 // type is refused with ApiError 422 and a French message naming the key.
-class BodyFields final {
+class BodyFields final
+{
 public:
-    explicit BodyFields(const Json& body) : m_body(body) { }
+    explicit BodyFields(const Json& body)
+        : m_body(body)
+    {
+    }
 
     bool has(std::string_view key) const;
     // The text under `key`; "" when absent or null. Longer than `maxLength`

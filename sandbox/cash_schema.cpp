@@ -30,16 +30,62 @@ namespace {
 #define INVOICE_LOW(row) "CASE WHEN " row ".status = 'non_soldee' THEN " row ".remaining_cents % 4294967296 ELSE 0 END"
 
 #define ADD_INVOICE(row)                                                                                               \
-    "INSERT INTO invoice_days(day, paid, unpaid, unpaid_high, unpaid_low) SELECT " row ".date_doc, " INVOICE_PAID(     \
-        row) ", " INVOICE_UNPAID(row) ", " INVOICE_HIGH(row) ", " INVOICE_LOW(row) " WHERE " row                       \
-        ".type_doc IN (6, 7) ON CONFLICT(day) DO UPDATE SET paid = paid + excluded.paid, "                             \
-        "unpaid = unpaid + excluded.unpaid, unpaid_high = unpaid_high + excluded.unpaid_high, "                        \
-        "unpaid_low = unpaid_low + excluded.unpaid_low;"
+    "INSERT INTO invoice_days(day, paid, unpaid, unpaid_high, unpaid_low) SELECT " row                                 \
+    ".date_doc, " INVOICE_PAID(row) ", " INVOICE_UNPAID(row) ", " INVOICE_HIGH(row) ", " INVOICE_LOW(                  \
+        row) " WHERE " row ".type_doc IN (6, 7) ON CONFLICT(day) DO UPDATE SET paid = paid + excluded.paid, "          \
+             "unpaid = unpaid + excluded.unpaid, unpaid_high = unpaid_high + excluded.unpaid_high, "                   \
+             "unpaid_low = unpaid_low + excluded.unpaid_low;"
 
-#define REMOVE_INVOICE(row)                                                                                            \
-    "UPDATE invoice_days SET paid = paid - " INVOICE_PAID(row) ", unpaid = unpaid - " INVOICE_UNPAID(                  \
-        row) ", unpaid_high = unpaid_high - (" INVOICE_HIGH(row) "), unpaid_low = unpaid_low - (" INVOICE_LOW(row) ") " \
-             "WHERE day = " row ".date_doc AND " row ".type_doc IN (6, 7);"
+#define REMOVE_INVOICE(row)                                                                                                \
+    "UPDATE invoice_days SET paid = paid - " INVOICE_PAID(row) ", unpaid = unpaid - " INVOICE_UNPAID(                      \
+        row) ", unpaid_high = unpaid_high - (" INVOICE_HIGH(row) "), unpaid_low = unpaid_low - (" INVOICE_LOW(row) ")"     \
+                                                                                                                   " "     \
+                                                                                                                   "W"     \
+                                                                                                                   "H"     \
+                                                                                                                   "E"     \
+                                                                                                                   "R"     \
+                                                                                                                   "E"     \
+                                                                                                                   " "     \
+                                                                                                                   "d"     \
+                                                                                                                   "a"     \
+                                                                                                                   "y"     \
+                                                                                                                   " "     \
+                                                                                                                   "="     \
+                                                                                                                   " " row \
+                                                                                                                   "."     \
+                                                                                                                   "d"     \
+                                                                                                                   "a"     \
+                                                                                                                   "t"     \
+                                                                                                                   "e"     \
+                                                                                                                   "_"     \
+                                                                                                                   "d"     \
+                                                                                                                   "o"     \
+                                                                                                                   "c"     \
+                                                                                                                   " "     \
+                                                                                                                   "A"     \
+                                                                                                                   "N"     \
+                                                                                                                   "D"     \
+                                                                                                                   " " row \
+                                                                                                                   "."     \
+                                                                                                                   "t"     \
+                                                                                                                   "y"     \
+                                                                                                                   "p"     \
+                                                                                                                   "e"     \
+                                                                                                                   "_"     \
+                                                                                                                   "d"     \
+                                                                                                                   "o"     \
+                                                                                                                   "c"     \
+                                                                                                                   " "     \
+                                                                                                                   "I"     \
+                                                                                                                   "N"     \
+                                                                                                                   " "     \
+                                                                                                                   "("     \
+                                                                                                                   "6"     \
+                                                                                                                   ","     \
+                                                                                                                   " "     \
+                                                                                                                   "7"     \
+                                                                                                                   ")"     \
+                                                                                                                   ";"
 
 constexpr const char* schema = R"sql(
 CREATE TABLE IF NOT EXISTS settings (

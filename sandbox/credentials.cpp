@@ -22,7 +22,8 @@ std::string toHex(const unsigned char* data, std::size_t size)
 // once.
 std::counting_semaphore<> hashingSlots(2);
 
-class HashingSlot final {
+class HashingSlot final
+{
 public:
     HashingSlot() { hashingSlots.acquire(); }
     ~HashingSlot() { hashingSlots.release(); }

@@ -9,7 +9,8 @@ namespace ledravine::sandbox {
 // hashes (libsodium, interactive cost); tokens are 256 random bits handed to the
 // client once and kept only as their SHA-256 digest. At most two hashes or
 // checks run at once; the others wait.
-class Credentials final {
+class Credentials final
+{
 public:
     // Must be called once before any other function; false when libsodium
     // cannot start.

@@ -16,7 +16,8 @@ namespace {
 
 }  // namespace
 
-Statement::Statement(sqlite3* db, std::string_view sql) : m_db(db)
+Statement::Statement(sqlite3* db, std::string_view sql)
+    : m_db(db)
 {
     if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
         fail(db, "prepare");
@@ -27,7 +28,9 @@ Statement::~Statement()
     sqlite3_finalize(m_stmt);
 }
 
-Statement::Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt)
+Statement::Statement(Statement&& other) noexcept
+    : m_db(other.m_db)
+    , m_stmt(other.m_stmt)
 {
     other.m_stmt = nullptr;
 }
@@ -108,7 +111,8 @@ bool isInMemory(const std::string& path)
 }  // namespace
 
 Database::Database(const std::string& path, int readers)
-    : m_path(path), m_readerLimit(isInMemory(path) ? 0 : static_cast<std::size_t>(std::max(readers, 0)))
+    : m_path(path)
+    , m_readerLimit(isInMemory(path) ? 0 : static_cast<std::size_t>(std::max(readers, 0)))
 {
     m_db = open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     try {
@@ -199,15 +203,22 @@ void Database::release(sqlite3* connection, bool writing)
 }
 
 Database::Unit::Unit(Database& db, sqlite3* connection, bool writing)
-    : m_owner(&db), m_connection(connection), m_writing(writing), m_previousOwner(t_owner), m_previous(t_connection)
+    : m_owner(&db)
+    , m_connection(connection)
+    , m_writing(writing)
+    , m_previousOwner(t_owner)
+    , m_previous(t_connection)
 {
     t_owner = &db;
     t_connection = connection;
 }
 
 Database::Unit::Unit(Unit&& other) noexcept
-    : m_owner(other.m_owner), m_connection(other.m_connection), m_writing(other.m_writing),
-      m_previousOwner(other.m_previousOwner), m_previous(other.m_previous)
+    : m_owner(other.m_owner)
+    , m_connection(other.m_connection)
+    , m_writing(other.m_writing)
+    , m_previousOwner(other.m_previousOwner)
+    , m_previous(other.m_previous)
 {
     other.m_owner = nullptr;
 }
@@ -236,7 +247,8 @@ std::int64_t Database::lastInsertId() const
     return sqlite3_last_insert_rowid(connection());
 }
 
-Transaction::Transaction(Database& db) : m_db(db)
+Transaction::Transaction(Database& db)
+    : m_db(db)
 {
     m_db.exec("SAVEPOINT unit");
 }

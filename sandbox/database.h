@@ -16,7 +16,8 @@ namespace ledravine::sandbox {
 // One prepared SQLite statement. Parameters are bound by position (1-based) and
 // columns are read by index (0-based). Any SQLite failure throws
 // std::runtime_error with SQLite's message.
-class Statement final {
+class Statement final
+{
 public:
     Statement(sqlite3* db, std::string_view sql);
     ~Statement();
@@ -65,7 +66,8 @@ private:
 // serve readLock(), side by side and beside the writer, as WAL allows. The
 // statements of a thread go to the connection its current unit holds, and to
 // the writing connection outside any unit (the seeds, the schema).
-class Database final {
+class Database final
+{
 public:
     // Opens or creates the file; throws std::runtime_error when it cannot.
     explicit Database(const std::string& path, int readers = 8);
@@ -75,7 +77,8 @@ public:
 
     // The connection held by the calling thread for the length of one unit of
     // work; the previous one is the thread's again when it ends.
-    class Unit final {
+    class Unit final
+    {
     public:
         Unit(Unit&& other) noexcept;
         Unit(const Unit&) = delete;
@@ -163,7 +166,8 @@ private:
 // One unit of work: a savepoint, so that units may nest inside a larger one (the
 // seeds wrap thousands of changes into a single commit). Rolled back unless
 // commit() was called.
-class Transaction final {
+class Transaction final
+{
 public:
     explicit Transaction(Database& db);
     ~Transaction();

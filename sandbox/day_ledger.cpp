@@ -125,9 +125,10 @@ std::string DayLedger::requiredDay(const Query& query)
 Json DayLedger::summary(const Query& query)
 {
     const std::string day = requiredDay(query);
-    auto invoices = m_db.query("SELECT COALESCE(SUM(paid), 0), COALESCE(SUM(unpaid), 0), COALESCE(SUM(unpaid_high), 0), "
-                               "COALESCE(SUM(unpaid_low), 0) FROM invoice_days WHERE day <= ?",
-                               day);
+    auto invoices =
+        m_db.query("SELECT COALESCE(SUM(paid), 0), COALESCE(SUM(unpaid), 0), COALESCE(SUM(unpaid_high), 0), "
+                   "COALESCE(SUM(unpaid_low), 0) FROM invoice_days WHERE day <= ?",
+                   day);
     stepInRange(invoices);
     return Json{{"day", day},
                 {"balance_cents", endBalance(day)},
@@ -181,8 +182,9 @@ Json DayLedger::close(const Caller& caller, const Json& body)
     if (!closingJson(day).is_null())
         throw ApiError(409, "La journée du " + day + " est déjà clôturée.");
     if (const std::string first = firstRecordedDay(); day < first) {
-        throw ApiError(409, "La caisse n’a rien enregistré avant le " + first + " : la journée du " + day
-                                + " ne peut pas être clôturée.");
+        throw ApiError(409,
+                       "La caisse n’a rien enregistré avant le " + first + " : la journée du " + day
+                           + " ne peut pas être clôturée.");
     }
     // Closing a day of the locked period changes the opening cash of the next
     // closed day: it reopens that day, as any other change there.

@@ -16,9 +16,14 @@ struct Caller;
 // last closed day. The drawer of a day opens with the cash counted at the last
 // closing before it, plus the cash movements of the days in between. Callers
 // hold the database lock.
-class DayLedger final {
+class DayLedger final
+{
 public:
-    DayLedger(Database& db, const Clock& now) : m_db(db), m_now(now) { }
+    DayLedger(Database& db, const Clock& now)
+        : m_db(db)
+        , m_now(now)
+    {
+    }
 
     // Query "day": expected cash, invoice figures and the day's closing.
     Json summary(const Query& query);

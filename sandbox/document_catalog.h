@@ -11,7 +11,8 @@ namespace ledravine::sandbox {
 class Database;
 
 // What the cash book needs to know about one Sage document to accept a payment.
-struct DocumentState {
+struct DocumentState
+{
     std::string docKey;
     std::string clientCode;
     std::string amountSource;
@@ -30,9 +31,13 @@ struct DocumentState {
 
 // The Sage documents and client accounts the bridge has read, with the amounts
 // derived from the payments recorded here. Callers hold the database lock.
-class DocumentCatalog final {
+class DocumentCatalog final
+{
 public:
-    explicit DocumentCatalog(Database& db) : m_db(db) { }
+    explicit DocumentCatalog(Database& db)
+        : m_db(db)
+    {
+    }
 
     // Query "q" (number, client code or name, reference), "status", "type_doc",
     // "invoices_only", "date_from", "date_to", "limit" (default 80, at most

@@ -40,8 +40,7 @@ std::string requiredDay(const BodyFields& fields, const std::string& today)
     if (day > today)
         throw ApiError(422, "Date d’opération à venir : une opération se saisit au plus tard le jour même.");
     if (day < earliestBookedDay)
-        throw ApiError(422,
-                       "Date d’opération trop ancienne : le " + std::string(earliestBookedDay) + " au plus tôt.");
+        throw ApiError(422, "Date d’opération trop ancienne : le " + std::string(earliestBookedDay) + " au plus tôt.");
     return day;
 }
 
@@ -105,7 +104,8 @@ std::int64_t paymentAmount(const std::string& mode, const std::optional<std::str
 
 }  // namespace
 
-struct MovementBook::Stored {
+struct MovementBook::Stored
+{
     std::int64_t id;
     std::string kind;
     std::string day;
@@ -280,14 +280,15 @@ Json MovementBook::list(const Query& query)
     // same rows as the offset gives while nothing changed, found by the index
     // at any depth.
     const std::string filter = from + '\n' + to + '\n' + kind + '\n' + docKey + '\n' + clientCode;
-    const std::optional<PageEnds::Key> start = offset > 0 ? m_pageEnds.before(filter, offset, generation) : std::nullopt;
+    const std::optional<PageEnds::Key> start =
+        offset > 0 ? m_pageEnds.before(filter, offset, generation) : std::nullopt;
     // Started from the last row's day rather than the period's first one, so
     // that the index search starts there too.
     SqlFilter pageRows = start ? movementRows(start->day) : rows;
     if (start)
         pageRows.add("(m.operation_day, m.id) > (?, ?)", {start->day, start->id});
-    auto page =
-        m_db.prepare(std::string(movementSelect) + pageRows.where() + " ORDER BY m.operation_day, m.id LIMIT ? OFFSET ?");
+    auto page = m_db.prepare(std::string(movementSelect) + pageRows.where()
+                             + " ORDER BY m.operation_day, m.id LIMIT ? OFFSET ?");
     const int next = pageRows.bindTo(page);
     page.bind(next, limit).bind(next + 1, start ? 0 : offset);
     Json items = Json::array();
@@ -312,8 +313,7 @@ Json MovementBook::cancel(const Caller& caller, std::int64_t id, const Json& bod
         throw ApiError(409, "Un versement rapproché avec Sage ne peut plus être annulé.");
     if (reason.empty())
         throw ApiError(422, "Indiquez le motif de l’annulation.");
-    m_ledger.requireReopenRight(caller, movement.day,
-                                "Droit de correction requis pour annuler une écriture clôturée.");
+    m_ledger.requireReopenRight(caller, movement.day, "Droit de correction requis pour annuler une écriture clôturée.");
 
     Transaction unit(m_db);
     runInRange(m_db, "UPDATE movements SET voided = 1, void_reason = ?, voided_by = ?, voided_at = ? WHERE id = ?",

@@ -16,14 +16,19 @@ struct Caller;
 // The cash movements and every change to them. Each change is one transaction;
 // a change on a locked day re-closes the day with its counted cash kept.
 // Refusals are ApiError with a French detail. Callers hold the database lock.
-class MovementBook final {
+class MovementBook final
+{
 public:
     MovementBook(Database& db, DayLedger& ledger, DocumentCatalog& documents, const Clock& now)
-        : m_db(db), m_ledger(ledger), m_documents(documents), m_now(now)
+        : m_db(db)
+        , m_ledger(ledger)
+        , m_documents(documents)
+        , m_now(now)
     {
     }
 
-    struct Recorded {
+    struct Recorded
+    {
         Json reply;
         // True when the request identifier was already known and the reply is
         // the first one's.

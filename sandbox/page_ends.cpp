@@ -2,8 +2,7 @@
 
 namespace ledravine::sandbox {
 
-std::optional<PageEnds::Key> PageEnds::before(const std::string& filter, std::int64_t offset,
-                                              std::uint64_t generation)
+std::optional<PageEnds::Key> PageEnds::before(const std::string& filter, std::int64_t offset, std::uint64_t generation)
 {
     const std::lock_guard lock(m_mutex);
     if (generation != m_generation)

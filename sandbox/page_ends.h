@@ -15,10 +15,12 @@ namespace ledravine::sandbox {
 // the data has not changed: each is kept with the database generation it was
 // read under and used only under the same one. Safe to share between
 // threads.
-class PageEnds final {
+class PageEnds final
+{
 public:
     // The sort key of the last row of a page: the movement's day and id.
-    struct Key {
+    struct Key
+    {
         std::string day;
         std::int64_t id = 0;
     };
@@ -31,7 +33,8 @@ public:
     void keep(const std::string& filter, std::int64_t offset, std::uint64_t generation, Key key);
 
 private:
-    struct Entry {
+    struct Entry
+    {
         std::string filter;
         std::int64_t offset = 0;
         Key key;

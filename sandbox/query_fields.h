@@ -11,9 +11,13 @@ namespace ledravine::sandbox {
 
 // Typed reading of a GET query. Every value is optional; a value that does not
 // read is refused with ApiError 422 and the French message given by the caller.
-class QueryFields final {
+class QueryFields final
+{
 public:
-    explicit QueryFields(const Query& query) : m_query(query) { }
+    explicit QueryFields(const Query& query)
+        : m_query(query)
+    {
+    }
 
     // The value trimmed, "" when absent; longer than `maxLength`: refused (422);
     // holding a control character: refused (400).

@@ -24,8 +24,9 @@ Json SageSync::request(const Caller& caller)
     while (!recent.empty() && recent.front() <= now - std::chrono::minutes(1))
         recent.pop_front();
     if (recent.size() >= requestsPerMinute) {
-        throw ApiError(429, "Trop de demandes de lecture Sage : " + std::to_string(requestsPerMinute)
-                                + " par minute au plus. Réessayez dans un instant.");
+        throw ApiError(429,
+                       "Trop de demandes de lecture Sage : " + std::to_string(requestsPerMinute)
+                           + " par minute au plus. Réessayez dans un instant.");
     }
     recent.push_back(now);
     const auto readyAt = now + m_delay;

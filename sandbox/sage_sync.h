@@ -16,9 +16,15 @@ struct Caller;
 // Requests to read Sage again. The sandbox has no Sage to read: a request
 // simply reports "complete" once the configured delay has passed, and its end
 // becomes the time of the last reading. Callers hold the database lock.
-class SageSync final {
+class SageSync final
+{
 public:
-    SageSync(Database& db, const Clock& now, std::chrono::milliseconds delay) : m_db(db), m_now(now), m_delay(delay) { }
+    SageSync(Database& db, const Clock& now, std::chrono::milliseconds delay)
+        : m_db(db)
+        , m_now(now)
+        , m_delay(delay)
+    {
+    }
 
     // Read requests one account may make within any minute: a cashier presses
     // the button and waits for the reading, so more than this is a runaway.

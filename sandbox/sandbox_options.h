@@ -8,7 +8,8 @@
 namespace ledravine::sandbox {
 
 // The command line of ledravine-sandbox.
-struct SandboxOptions {
+struct SandboxOptions
+{
     // Loopback unless the operator names another address.
     std::string host = "127.0.0.1";
     // 0: a free port, announced on the "listening on" line.

@@ -96,7 +96,8 @@ std::string queryKey(const Query& query)
 // The last few answers of one route as sent, each for the query and the
 // database generation it was built at. Answers of an older generation are
 // never given again; they are dropped as soon as a newer one is kept.
-class KeptAnswers final {
+class KeptAnswers final
+{
 public:
     std::shared_ptr<const std::string> find(const std::string& key, std::uint64_t generation)
     {
@@ -127,7 +128,8 @@ private:
     // days a cashier goes back to.
     static constexpr std::size_t capacity = 8;
 
-    struct Entry {
+    struct Entry
+    {
         std::string key;
         std::uint64_t generation;
         std::shared_ptr<const std::string> text;
@@ -222,7 +224,7 @@ std::string refusalText(int status)
 {
     const std::string body = Json{{"detail", defaultDetail(status)}}.dump();
     return "HTTP/1.1 " + std::to_string(status) + ' ' + reasonPhrase(status) + "\r\nContent-Type: " + jsonType
-         + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
 // The address and port at one end of `socket` (getpeername or getsockname);
@@ -255,12 +257,16 @@ void socketAddress(Lookup lookup, int socket, std::string& ip, int& port)
 // 431), as is a request that does not arrive in time (408); the library's own
 // answer is then dropped and the connection closes. A connection whose reading
 // failed for any reason closes too: what follows on it is no request.
-class ConnectionStream final : public httplib::Stream {
+class ConnectionStream final : public httplib::Stream
+{
 public:
     // `acceptedAt`: the head time of the first request runs from there, the
     // time spent waiting for a worker included.
     ConnectionStream(int socket, Clock::time_point acceptedAt, std::chrono::milliseconds headTime)
-        : m_socket(socket), m_headTime(headTime), m_requestStart(acceptedAt), m_deadline(acceptedAt + headTime)
+        : m_socket(socket)
+        , m_headTime(headTime)
+        , m_requestStart(acceptedAt)
+        , m_deadline(acceptedAt + headTime)
     {
     }
 
@@ -428,9 +434,13 @@ void closeAfterReply()
 
 // The connections open per peer address, so that one address cannot take all
 // the workers however many connections it opens.
-class OpenConnections final {
+class OpenConnections final
+{
 public:
-    explicit OpenConnections(std::size_t perAddress) : m_perAddress(perAddress) { }
+    explicit OpenConnections(std::size_t perAddress)
+        : m_perAddress(perAddress)
+    {
+    }
 
     // Counts one more connection from `address`; false, counting nothing, when
     // the address already holds as many as it may.
@@ -466,9 +476,13 @@ thread_local AdmissionQueue* t_admission = nullptr;
 // job that calls process_and_close_socket. The job runs at once on the
 // accepting thread, so that a connection is admitted or turned away there,
 // before it waits for a worker; an admitted one is then served by a worker.
-class AdmissionQueue final : public httplib::TaskQueue {
+class AdmissionQueue final : public httplib::TaskQueue
+{
 public:
-    explicit AdmissionQueue(std::size_t workers) : m_workers(workers) { }
+    explicit AdmissionQueue(std::size_t workers)
+        : m_workers(workers)
+    {
+    }
 
     void enqueue(std::function<void()> admit) override
     {
@@ -488,10 +502,12 @@ private:
 // The library's server with its connections admitted through AdmissionQueue
 // and read through ConnectionStream, and a listen queue deep enough for a
 // shop's bursts (the library's own is fixed at five).
-class GuardedHttpServer final : public httplib::Server {
+class GuardedHttpServer final : public httplib::Server
+{
 public:
     GuardedHttpServer(std::chrono::milliseconds headTime, std::size_t connectionsPerAddress)
-        : m_headTime(headTime), m_open(connectionsPerAddress)
+        : m_headTime(headTime)
+        , m_open(connectionsPerAddress)
     {
         // Slow clients (and the test hooks' delays) each hold a worker until
         // their request is read or times out: keep plenty for everybody else,
@@ -722,8 +738,7 @@ void SandboxServer::answerBrokenly(const TestHooks::Hook& hook, httplib::Respons
     // A provider that gives up before its first byte: the status line and headers
     // are sent, then the library closes the connection.
     response.status = 200;
-    response.set_content_provider(
-        1, jsonType, [](size_t, size_t, httplib::DataSink&) { return false; });
+    response.set_content_provider(1, jsonType, [](size_t, size_t, httplib::DataSink&) { return false; });
 }
 
 void SandboxServer::get(const std::string& pattern, Handler handler)
@@ -738,25 +753,25 @@ void SandboxServer::post(const std::string& pattern, Handler handler)
 {
     // The body is read here rather than by the library, which caps only a
     // declared length: a chunked body is stopped as soon as it passes the cap.
-    m_http->Post(pattern, [this, handler = std::move(handler)](const httplib::Request& request,
-                                                               httplib::Response& response,
-                                                               const httplib::ContentReader& read) {
-        httplib::Request withBody = request;
-        bool tooLarge = false;
-        read([&](const char* data, std::size_t length) {
-            tooLarge = withBody.body.size() + length > maxBodyBytes;
-            if (!tooLarge)
-                withBody.body.append(data, length);
-            return !tooLarge;
-        });
-        if (tooLarge) {
-            closeAfterReply();
-            response.status = 413;
-            response.set_content(detailOf(defaultDetail(413)).dump(), jsonType);
-            return;
-        }
-        serve(withBody, response, handler);
-    });
+    m_http->Post(pattern,
+                 [this, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response,
+                                                      const httplib::ContentReader& read) {
+                     httplib::Request withBody = request;
+                     bool tooLarge = false;
+                     read([&](const char* data, std::size_t length) {
+                         tooLarge = withBody.body.size() + length > maxBodyBytes;
+                         if (!tooLarge)
+                             withBody.body.append(data, length);
+                         return !tooLarge;
+                     });
+                     if (tooLarge) {
+                         closeAfterReply();
+                         response.status = 413;
+                         response.set_content(detailOf(defaultDetail(413)).dump(), jsonType);
+                         return;
+                     }
+                     serve(withBody, response, handler);
+                 });
 }
 
 Caller SandboxServer::caller(const httplib::Request& request)
@@ -775,24 +790,24 @@ void SandboxServer::cashGet(const std::string& pattern, GetHandler handler)
 
 void SandboxServer::keptCashGet(const std::string& pattern, GetHandler handler)
 {
-    get(pattern, [this, handler = std::move(handler), kept = std::make_shared<KeptAnswers>()](
-                     const httplib::Request& request) {
-        const Caller who = caller(request);
-        const Query query = queryOf(request);
-        const std::string key = queryKey(query);
-        // Taken before the reading starts, so that the answer holds at least
-        // every write this generation counts.
-        const std::uint64_t generation = m_services.db.generation();
-        if (auto text = kept->find(key, generation))
+    get(pattern,
+        [this, handler = std::move(handler), kept = std::make_shared<KeptAnswers>()](const httplib::Request& request) {
+            const Caller who = caller(request);
+            const Query query = queryOf(request);
+            const std::string key = queryKey(query);
+            // Taken before the reading starts, so that the answer holds at least
+            // every write this generation counts.
+            const std::uint64_t generation = m_services.db.generation();
+            if (auto text = kept->find(key, generation))
+                return Reply{200, std::move(text)};
+            std::shared_ptr<const std::string> text;
+            {
+                auto lock = m_services.db.readLock();
+                text = std::make_shared<const std::string>(replyText(handler(who, request)));
+            }
+            kept->keep(key, generation, text);
             return Reply{200, std::move(text)};
-        std::shared_ptr<const std::string> text;
-        {
-            auto lock = m_services.db.readLock();
-            text = std::make_shared<const std::string>(replyText(handler(who, request)));
-        }
-        kept->keep(key, generation, text);
-        return Reply{200, std::move(text)};
-    });
+        });
 }
 
 void SandboxServer::cashPost(const std::string& pattern, PostHandler handler)
@@ -834,7 +849,7 @@ void SandboxServer::routes()
     cashGet("/api/v1/caisse/summary",
             [&s](const Caller&, const httplib::Request& r) { return s.ledger.summary(queryOf(r)); });
     keptCashGet("/api/v1/caisse/reports/daily",
-            [&s](const Caller&, const httplib::Request& r) { return s.ledger.dailyReport(queryOf(r)); });
+                [&s](const Caller&, const httplib::Request& r) { return s.ledger.dailyReport(queryOf(r)); });
     cashGet("/api/v1/caisse/documents",
             [&s](const Caller&, const httplib::Request& r) { return s.documents.list(queryOf(r)); });
     cashGet("/api/v1/caisse/document",

@@ -24,9 +24,11 @@ struct SandboxServices;
 // The HTTP face of the sandbox: every request of the cash interface, /health,
 // and the test hooks when enabled. Every reply is JSON; every refusal carries a
 // French "detail"; no request, however malformed, stops the server.
-class SandboxServer final {
+class SandboxServer final
+{
 public:
-    struct Options {
+    struct Options
+    {
         bool testHooks = false;
         // One line per request on stderr (method, path, status; never a body).
         bool logRequests = true;
@@ -60,10 +62,19 @@ public:
 private:
     // The body is `text` as sent when there is one (an answer kept from an
     // earlier request), `body` otherwise.
-    struct Reply {
+    struct Reply
+    {
         Reply() = default;
-        Reply(int code, Json json) : status(code), body(std::move(json)) { }
-        Reply(int code, std::shared_ptr<const std::string> sent) : status(code), text(std::move(sent)) { }
+        Reply(int code, Json json)
+            : status(code)
+            , body(std::move(json))
+        {
+        }
+        Reply(int code, std::shared_ptr<const std::string> sent)
+            : status(code)
+            , text(std::move(sent))
+        {
+        }
 
         int status = 200;
         Json body;

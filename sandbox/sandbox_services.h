@@ -15,11 +15,17 @@ namespace ledravine::sandbox {
 class Database;
 
 // Every service of the sandbox over one database and one clock.
-struct SandboxServices {
+struct SandboxServices
+{
     SandboxServices(Database& database, std::chrono::milliseconds syncDelay,
                     std::chrono::days tokenIdleLimit = Accounts::defaultTokenIdleLimit)
-        : db(database), settings(database), accounts(database, tokenIdleLimit), documents(database), ledger(database, now),
-          movements(database, ledger, documents, now), sync(database, now, syncDelay)
+        : db(database)
+        , settings(database)
+        , accounts(database, tokenIdleLimit)
+        , documents(database)
+        , ledger(database, now)
+        , movements(database, ledger, documents, now)
+        , sync(database, now, syncDelay)
     {
     }
 

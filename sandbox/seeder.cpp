@@ -17,9 +17,13 @@ namespace ledravine::sandbox {
 namespace {
 
 // Deterministic draws, so that the same seed always gives the same demo.
-class Dice final {
+class Dice final
+{
 public:
-    explicit Dice(std::uint64_t seed) : m_engine(seed) { }
+    explicit Dice(std::uint64_t seed)
+        : m_engine(seed)
+    {
+    }
 
     std::int64_t between(std::int64_t low, std::int64_t high)
     {
@@ -139,7 +143,8 @@ std::string docKeyOf(int typeDoc, const std::string& piece)
 }
 
 // One document of the demo before its number is known.
-struct PlannedDocument {
+struct PlannedDocument
+{
     std::string day;
     int chain;
     int typeDoc;
@@ -153,14 +158,20 @@ struct PlannedDocument {
 };
 
 // The day-by-day life of the demo shop, recorded through the services.
-class DemoHistory final {
+class DemoHistory final
+{
 public:
-    DemoHistory(SandboxServices& services, Dice& dice) : m_s(services), m_dice(dice) { }
+    DemoHistory(SandboxServices& services, Dice& dice)
+        : m_s(services)
+        , m_dice(dice)
+    {
+    }
 
     void run(const std::string& firstDay, const std::string& today);
 
 private:
-    struct OpenDocument {
+    struct OpenDocument
+    {
         std::string docKey;
         std::string clientCode;
         std::string amountSource;

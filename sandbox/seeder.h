@@ -11,9 +11,11 @@ struct SandboxServices;
 
 // Fills an empty database: a demo shop with a few weeks of history, or a large
 // data set for benchmarks. Runs before the server serves anything.
-class Seeder final {
+class Seeder final
+{
 public:
-    struct DemoAccount {
+    struct DemoAccount
+    {
         std::string username;
         std::string description;
         std::string role;
@@ -22,7 +24,10 @@ public:
         bool active;
     };
 
-    explicit Seeder(SandboxServices& services) : m_services(services) { }
+    explicit Seeder(SandboxServices& services)
+        : m_services(services)
+    {
+    }
 
     // The accounts both seeds create, all with the password given to the seed.
     static const std::vector<DemoAccount>& demoAccounts();

@@ -11,7 +11,8 @@ namespace ledravine::sandbox {
 
 // The WHERE clause of a list query, built from the filters a request gives.
 // Values travel as bound parameters, never inside the SQL text.
-class SqlFilter final {
+class SqlFilter final
+{
 public:
     using Value = std::variant<std::int64_t, std::string>;
 

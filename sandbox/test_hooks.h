@@ -35,9 +35,11 @@ namespace ledravine::sandbox {
 //     "delay_ms" is at most 120000; "status" 400 to 599; "detail" defaults to
 //     "Erreur simulée par le banc de test.". Answers {"hook": the hook}.
 //   DELETE /__test/hooks  removes every armed hook.
-class TestHooks final {
+class TestHooks final
+{
 public:
-    struct Hook {
+    struct Hook
+    {
         std::string method;
         std::string path;
         int count = 1;

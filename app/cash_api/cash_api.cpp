@@ -115,7 +115,8 @@ std::optional<std::array<int, 4>> canonicalIpv4(const QString& host)
     for (int index = 0; index < 4; ++index) {
         const QString& part = parts[index];
         const bool digitsOnly = !part.isEmpty() && part.size() <= 3
-            && std::all_of(part.begin(), part.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+            && std::all_of(part.begin(), part.end(),
+                           [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
         if (!digitsOnly || (part.size() > 1 && part.front() == QLatin1Char('0')))
             return std::nullopt;
         numbers[index] = part.toInt();
@@ -233,7 +234,8 @@ QCoro::Task<std::optional<LanBridge>> CashApi::login(QString address, QString us
     if (!attached && cloudFailure)
         std::rethrow_exception(cloudFailure);
     if (!attached && !cloudIsCashier)
-        throw CashError(QStringLiteral("Ce compte est réservé au magasinier. Activez un compte LEDRAVINE dans le bridge."));
+        throw CashError(
+            QStringLiteral("Ce compte est réservé au magasinier. Activez un compte LEDRAVINE dans le bridge."));
 
     if (cloudIsCashier) {
         m_token = textAt(answer, "token");
@@ -328,8 +330,8 @@ QCoro::Task<JsonObject> CashApi::get(QString path, Query query)
         // sees a second copy of the cash book's requests.
         const bool bridgeIsFinal = lanJournalOnly(path);
         try {
-            const HttpReply reply = co_await send(m_lanBaseUrl, path, encodedQuery, m_lanToken, "GET", {},
-                                                  m_limits.bridgeGet);
+            const HttpReply reply =
+                co_await send(m_lanBaseUrl, path, encodedQuery, m_lanToken, "GET", {}, m_limits.bridgeGet);
             if (reply.status >= 400 && !bridgeIsFinal) {
                 // Refused by the bridge: ask the cloud below.
             } else {

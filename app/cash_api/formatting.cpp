@@ -50,10 +50,10 @@ std::optional<qint64> readTypedAmount(const QString& text)
 {
     // Explicit classes rather than \d and \s, which reach every Unicode digit
     // and blank: the server reads ASCII digits and these blanks only.
-    static const QRegularExpression shape(QRegularExpression::anchoredPattern(QStringLiteral(
-        R"([ \t\r\n\x{00A0}\x{202F}\x{2009}]*(-?))"
-        R"(([0-9]{1,3}(?:[ \x{00A0}\x{202F}\x{2009}][0-9]{3}){1,3}|[0-9]{1,12}))"
-        R"((?:[.,]([0-9]{1,2}))?[ \t\r\n\x{00A0}\x{202F}\x{2009}]*)")));
+    static const QRegularExpression shape(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"([ \t\r\n\x{00A0}\x{202F}\x{2009}]*(-?))"
+                       R"(([0-9]{1,3}(?:[ \x{00A0}\x{202F}\x{2009}][0-9]{3}){1,3}|[0-9]{1,12}))"
+                       R"((?:[.,]([0-9]{1,2}))?[ \t\r\n\x{00A0}\x{202F}\x{2009}]*)")));
     const QRegularExpressionMatch match = shape.match(text);
     if (!match.hasMatch())
         return std::nullopt;

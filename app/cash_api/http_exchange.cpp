@@ -100,7 +100,8 @@ namespace {
 
 CashError timeoutError(std::chrono::milliseconds limit)
 {
-    return CashError(QStringLiteral("la requête a dépassé %1 s.").arg(limit.count() / 1000.0), CashError::Kind::Timeout);
+    return CashError(QStringLiteral("la requête a dépassé %1 s.").arg(limit.count() / 1000.0),
+                     CashError::Kind::Timeout);
 }
 
 // What the access manager may keep of an answer before the body is taken

@@ -7,8 +7,8 @@
 namespace ledravine {
 
 PreferencesStore::PreferencesStore()
-    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                             QStringLiteral("LEDRAVINE"), QStringLiteral("ledravine")))
+    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("LEDRAVINE"),
+                                             QStringLiteral("ledravine")))
 {
 }
 

@@ -59,7 +59,6 @@ private:
     QList<PaymentEntry> m_entries;
 };
 
-
 QCoro::Task<DocumentAction> showDetail(QPointer<QWidget> host, DocumentDetail detail)
 {
     if (!host)
@@ -74,8 +73,8 @@ QCoro::Task<std::optional<JsonObject>> showPayments(QPointer<QWidget> host, Paym
     if (!host)
         co_return std::nullopt;
     auto* dialog = new DocumentPaymentsDialog(payments, host);
-    const auto end = co_await ui::runDialogReading(dialog, &DocumentPaymentsDialog::chosen,
-                                                   std::optional<JsonObject>());
+    const auto end =
+        co_await ui::runDialogReading(dialog, &DocumentPaymentsDialog::chosen, std::optional<JsonObject>());
     co_return end.value;
 }
 
@@ -114,7 +113,8 @@ DocumentDetailDialog::DocumentDetailDialog(const DocumentDetail& detail, QWidget
         }
     }
     for (const auto& offered : detail.buttons) {
-        auto* button = addButton(offered.text, offered.filled ? ui::Button::Variant::Filled : ui::Button::Variant::Text);
+        auto* button =
+            addButton(offered.text, offered.filled ? ui::Button::Variant::Filled : ui::Button::Variant::Text);
         m_buttons.append({offered.action, button});
         const DocumentAction action = offered.action;
         connect(button, &ui::Button::clicked, this, [this, action] {

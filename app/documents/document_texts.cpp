@@ -144,9 +144,10 @@ QList<DocumentLine> documentLines(const JsonObject& detail)
     if (record.status() != kUncertain)
         lines.append({QStringLiteral("Solde estimé : ") + displayAmount(record.remainingCents()), Role::Balance});
     lines.append({QString(), Role::Gap});
-    lines.append({QStringLiteral("Rapprochez le versement avec Sage après sa saisie dans Sage pour éviter de le compter "
-                                 "deux fois."),
-                  Role::Note});
+    lines.append(
+        {QStringLiteral("Rapprochez le versement avec Sage après sa saisie dans Sage pour éviter de le compter "
+                        "deux fois."),
+         Role::Note});
     return lines;
 }
 
@@ -185,7 +186,8 @@ PaymentsList paymentsList(const JsonObject& detail, const JsonList& payments, bo
     for (const JsonObject& payment : payments) {
         const MovementRecord record(payment);
         PaymentEntry entry;
-        entry.first = QStringLiteral("N° ") + record.idText() + QStringLiteral(" • ") + displayAmount(record.amountCents());
+        entry.first =
+            QStringLiteral("N° ") + record.idText() + QStringLiteral(" • ") + displayAmount(record.amountCents());
         entry.second = record.operationDay() + QStringLiteral(" • ") + methodLabel(jsonText(textOf(record.method())));
         if (record.voided())
             entry.second += QStringLiteral(" • Annulé");

@@ -55,9 +55,9 @@ struct DocumentLine
     enum class Role {
         Plain,
         Divider,  // a rule; no text
-        Note,     // muted
+        Note,  // muted
         Balance,  // semi-bold
-        Gap,      // space before the closing note; no text
+        Gap,  // space before the closing note; no text
     };
 
     QString text;

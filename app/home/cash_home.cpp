@@ -33,7 +33,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-
 namespace ledravine {
 
 namespace {
@@ -127,15 +126,14 @@ CashHome::CashHome(CashApi& api, std::function<void()> onLogout, CashHomeState::
     root->addLayout(middle, 1);
     root->addWidget(m_bottomBar);
 
-    for (ui::NavigationControl* navigation : {static_cast<ui::NavigationControl*>(m_rail),
-                                              static_cast<ui::NavigationControl*>(m_bottomBar)})
+    for (ui::NavigationControl* navigation :
+         {static_cast<ui::NavigationControl*>(m_rail), static_cast<ui::NavigationControl*>(m_bottomBar)})
         connect(navigation, &ui::NavigationControl::activated, &state, &CashHomeState::selectIndex);
     connect(m_refresh, &ui::IconButton::clicked, &state, [&state] { startDetached(state.refreshAction()); });
     connect(m_account, &ui::IconButton::clicked, this, &CashHome::openAccountMenu);
     connect(m_banner, &ui::ErrorBanner::retryRequested, &state, [&state] { startDetached(state.refresh()); });
-    connect(kinds, &NewEntrySection::kindChosen, this, [this, &api](const QString& kind) {
-        startDetached(m_state->entry(movementFormOver(api, this), kind));
-    });
+    connect(kinds, &NewEntrySection::kindChosen, this,
+            [this, &api](const QString& kind) { startDetached(m_state->entry(movementFormOver(api, this), kind)); });
     connect(m_dayView, &DayView::findDocument, this, [this] {
         m_state->select(HomeSection::Documents);
         m_documentsView->focusSearch();
@@ -181,8 +179,9 @@ void CashHome::redraw()
     const HomeLayout layout = layoutFor(width());
     const int section = indexOf(state.section());
     m_topBar->setTitle(layout.wide ? QString::fromLatin1(ui::kTitle) : titlesOf(state.section()).title);
-    m_refresh->setToolTip(state.section() == HomeSection::Documents ? QStringLiteral("Lire Sage et actualiser les documents")
-                                                                    : QStringLiteral("Actualiser"));
+    m_refresh->setToolTip(state.section() == HomeSection::Documents
+                              ? QStringLiteral("Lire Sage et actualiser les documents")
+                              : QStringLiteral("Actualiser"));
     // The refresh button that started a read of Sage hides while it runs:
     // the focus waits on the top bar, not on the account button next to it,
     // and comes back when the button does.

@@ -38,8 +38,8 @@ class TopBar;
 // navigation rail in wide windows or a bottom bar in narrow ones, a thin
 // progress bar while loading, a line naming the operations running on
 // movements, the error banner with "Réessayer", and the selected section.
-// Draws its CashHomeState and forwards the user's actions to it. Loads the day view when first shown, then refreshes the documents
-// every 30 seconds while they are shown.
+// Draws its CashHomeState and forwards the user's actions to it. Loads the day view when first shown, then refreshes
+// the documents every 30 seconds while they are shown.
 class CashHome final : public QWidget
 {
     Q_OBJECT
@@ -48,8 +48,7 @@ class CashHome final : public QWidget
 public:
     // `api` must outlive the screen; `onLogout` runs after "Se déconnecter"
     // has cleared the session. `clock` gives the local time (tests fix it).
-    CashHome(CashApi& api, std::function<void()> onLogout, CashHomeState::Clock clock = {},
-             QWidget* parent = nullptr);
+    CashHome(CashApi& api, std::function<void()> onLogout, CashHomeState::Clock clock = {}, QWidget* parent = nullptr);
     ~CashHome() override;
 
     CashHomeState& state() const { return *m_state; }

@@ -47,8 +47,9 @@ CashHomeState::CashHomeState(CashApi& api, std::function<void()> onLogout, Clock
                      [this](EntryOpener open, JsonObject document) {
                          return entry(std::move(open), kinds::payment, std::move(document));
                      })
-    , m_reportActions(m_runner, *this,
-                      [this] { return ReportFilters{kindFilter(), search(), typeFilter()}; })
+    , m_reportActions(m_runner, *this, [this] {
+        return ReportFilters{kindFilter(), search(), typeFilter()};
+    })
 {
     m_day = today();
     m_dateFrom = m_day;
@@ -287,7 +288,6 @@ QList<AccountMenuEntry> CashHomeState::accountMenu() const
     entries.append({AccountMenuEntry::Kind::Logout, QStringLiteral("Se déconnecter"), true});
     return entries;
 }
-
 
 void CashHomeState::autoRefreshTick()
 {

@@ -183,7 +183,6 @@ public:
     // The entries of the account menu, built when it opens.
     QList<AccountMenuEntry> accountMenu() const;
 
-
     // What the 30-second timer runs: a first-page refresh, only in the
     // documents section and while nothing is loading or reading Sage.
     void autoRefreshTick();

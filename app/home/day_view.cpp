@@ -38,7 +38,8 @@ DayView::DayView(CashHomeState& state, QWidget* parent)
     , m_counts(new ui::FigureTile(ui::icons::checklist, QStringLiteral("Factures soldées / non soldées"),
                                   ui::colors::tintGreen, ui::colors::success))
     , m_latest(new MovementList)
-    , m_empty(new ui::EmptyInfo(QStringLiteral("Aucun mouvement pour cette journée. Saisissez un versement ou une dépense.")))
+    , m_empty(new ui::EmptyInfo(
+          QStringLiteral("Aucun mouvement pour cette journée. Saisissez un versement ou une dépense.")))
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -59,9 +60,12 @@ DayView::DayView(CashHomeState& state, QWidget* parent)
 
     auto* actions = new QWidget;
     auto* flow = new ui::FlowLayout(actions, 8);
-    auto* payment = new ui::Button(ui::icons::callReceived, QStringLiteral("Nouveau versement"), ui::Button::Variant::Filled);
-    auto* expense = new ui::Button(ui::icons::callMade, QStringLiteral("Nouvelle dépense"), ui::Button::Variant::Outlined);
-    auto* find = new ui::Button(ui::icons::description, QStringLiteral("Rechercher une pièce"), ui::Button::Variant::Outlined);
+    auto* payment =
+        new ui::Button(ui::icons::callReceived, QStringLiteral("Nouveau versement"), ui::Button::Variant::Filled);
+    auto* expense =
+        new ui::Button(ui::icons::callMade, QStringLiteral("Nouvelle dépense"), ui::Button::Variant::Outlined);
+    auto* find =
+        new ui::Button(ui::icons::description, QStringLiteral("Rechercher une pièce"), ui::Button::Variant::Outlined);
     flow->addWidget(payment);
     flow->addWidget(expense);
     flow->addWidget(find);

@@ -24,6 +24,9 @@ int metricColumns(int width);
 // a gap of metricGap() between them.
 int metricTileWidth(int width);
 
-inline constexpr int metricGap() { return 12; }
+inline constexpr int metricGap()
+{
+    return 12;
+}
 
 }  // namespace ledravine

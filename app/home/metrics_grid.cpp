@@ -65,7 +65,8 @@ void MetricsGrid::place()
     for (int index = 0; index < m_tiles.size(); ++index) {
         const int column = index % columns;
         const int row = index / columns;
-        m_tiles[index]->setGeometry(column * (tileWidth + metricGap()), row * (height + metricGap()), tileWidth, height);
+        m_tiles[index]->setGeometry(column * (tileWidth + metricGap()), row * (height + metricGap()), tileWidth,
+                                    height);
     }
 }
 

@@ -16,7 +16,8 @@ QCoro::Task<> readSage(CashApi& api, SageReadTiming timing, QPointer<const QObje
     // fraction would be cut to another request's number.
     const std::optional<qint64> requestId = wholeNumberOf(valueAt(reply, "request_id"));
     if (!requestId)
-        throw CashError(QStringLiteral("Réponse du pont illisible : la demande de lecture Sage n’a pas d’identifiant."));
+        throw CashError(
+            QStringLiteral("Réponse du pont illisible : la demande de lecture Sage n’a pas d’identifiant."));
     const Query query{{QStringLiteral("request_id"), QString::number(*requestId)}};
     const QDeadlineTimer deadline(timing.deadline);
     while (true) {

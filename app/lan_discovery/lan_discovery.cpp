@@ -53,8 +53,8 @@ bool isDottedQuad(const QString& text)
 
 std::optional<quint16> decimalPort(const QString& text)
 {
-    const bool digitsOnly = !text.isEmpty()
-        && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const bool digitsOnly =
+        !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     if (!digitsOnly)
         return std::nullopt;
     bool ok = false;
@@ -122,8 +122,7 @@ bool isTrue(const nlohmann::json& object, const char* key)
     return found != object.end() && found->is_boolean() && found->get<bool>();
 }
 
-std::optional<LanBridge> bridgeFromHealth(const QString& baseUrl, const QByteArray& contentType,
-                                          const QByteArray& body)
+std::optional<LanBridge> bridgeFromHealth(const QString& baseUrl, const QByteArray& contentType, const QByteArray& body)
 {
     const std::optional<QString> text = decodeHealthBody(contentType, body);
     if (!text)
@@ -173,8 +172,8 @@ void receiveBeacons(QUdpSocket& socket, CandidateTable& table)
         const QNetworkDatagram datagram = socket.receiveDatagram();
         if (!datagram.isValid())
             return;
-        const auto bridge = LanDiscovery::parseBeacon(QString::fromUtf8(datagram.data()),
-                                                      datagram.senderAddress().toString());
+        const auto bridge =
+            LanDiscovery::parseBeacon(QString::fromUtf8(datagram.data()), datagram.senderAddress().toString());
         if (bridge)
             table.store(*bridge);
     }
@@ -257,7 +256,8 @@ std::optional<LanBridge> LanDiscovery::parseBeacon(const QString& text, const QS
     if (host == QLatin1String("0.0.0.0") || !isDottedQuad(host))
         return std::nullopt;
     LanBridge bridge;
-    bridge.baseUrl = bridgeUrl(host, decimalPort(fields.value(QStringLiteral("port"))).value_or(DiscoveryScope::kBridgePort));
+    bridge.baseUrl =
+        bridgeUrl(host, decimalPort(fields.value(QStringLiteral("port"))).value_or(DiscoveryScope::kBridgePort));
     bridge.company = fields.value(QStringLiteral("company"));
     bridge.server = fields.value(QStringLiteral("server"));
     bridge.cashReady = fields.value(QStringLiteral("cash")) == QLatin1String("1");
@@ -291,9 +291,8 @@ QCoro::Task<QList<LanBridge>> LanDiscovery::runDiscover(std::shared_ptr<const Co
         // Qt enables broadcasting on every UDP socket it opens.
         QUdpSocket socket;
         if (socket.bind(scope.bindAddress, 0)) {
-            QObject::connect(&socket, &QUdpSocket::readyRead, &socket, [&socket, &table] {
-                receiveBeacons(socket, table);
-            });
+            QObject::connect(&socket, &QUdpSocket::readyRead, &socket,
+                             [&socket, &table] { receiveBeacons(socket, table); });
             if (scope.allows(scope.broadcastAddress.toString()))
                 socket.writeDatagram(kQuery, scope.broadcastAddress, scope.queryPort);
             co_await QCoro::sleepFor(scope.listeningWindow);
@@ -314,7 +313,8 @@ QCoro::Task<QList<LanBridge>> LanDiscovery::runDiscover(std::shared_ptr<const Co
     queue->candidates = table.bridges();
     queue->results.resize(queue->candidates.size());
     std::vector<QCoro::Task<>> workers;
-    const qsizetype workerCount = std::min<qsizetype>(DiscoveryScope::kConcurrentConfirmations, queue->candidates.size());
+    const qsizetype workerCount =
+        std::min<qsizetype>(DiscoveryScope::kConcurrentConfirmations, queue->candidates.size());
     for (qsizetype i = 0; i < workerCount; ++i)
         workers.push_back(confirmQueued(context, queue, searchEnd));
     for (QCoro::Task<>& worker : workers)
@@ -357,8 +357,8 @@ QCoro::Task<std::optional<LanBridge>> LanDiscovery::runConfirm(std::shared_ptr<c
     // it, or announces that it will, is aborted as soon as it does.
     reply->setReadBufferSize(DiscoveryScope::kMaxHealthAnswer + 1);
     const auto stopPastTheLimit = [answer = reply.get()] {
-        const bool declaredLarger = answer->header(QNetworkRequest::ContentLengthHeader).toLongLong()
-            > DiscoveryScope::kMaxHealthAnswer;
+        const bool declaredLarger =
+            answer->header(QNetworkRequest::ContentLengthHeader).toLongLong() > DiscoveryScope::kMaxHealthAnswer;
         if (declaredLarger || answer->bytesAvailable() > DiscoveryScope::kMaxHealthAnswer)
             answer->abort();
     };
@@ -378,8 +378,8 @@ QCoro::Task<std::optional<LanBridge>> LanDiscovery::runConfirm(std::shared_ptr<c
     co_return bridgeFromHealth(baseUrl, reply->rawHeader("Content-Type"), reply->readAll());
 }
 
-QCoro::Task<> LanDiscovery::probeInto(std::shared_ptr<const Context> context, QString baseUrl,
-                                      QDeadlineTimer searchEnd, std::shared_ptr<QList<LanBridge>> found)
+QCoro::Task<> LanDiscovery::probeInto(std::shared_ptr<const Context> context, QString baseUrl, QDeadlineTimer searchEnd,
+                                      std::shared_ptr<QList<LanBridge>> found)
 {
     if (auto bridge = co_await runConfirm(std::move(context), std::move(baseUrl), searchEnd))
         found->append(*bridge);

@@ -73,8 +73,8 @@ private:
                                    std::shared_ptr<QList<LanBridge>> found);
     // Confirms candidates of `queue` one after the other until none is left
     // or the search has ended.
-    static QCoro::Task<> confirmQueued(std::shared_ptr<const Context> context,
-                                       std::shared_ptr<ConfirmationQueue> queue, QDeadlineTimer searchEnd);
+    static QCoro::Task<> confirmQueued(std::shared_ptr<const Context> context, std::shared_ptr<ConfirmationQueue> queue,
+                                       QDeadlineTimer searchEnd);
 
     std::shared_ptr<const Context> m_context;
 };

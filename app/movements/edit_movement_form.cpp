@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-
 namespace ledravine {
 
 namespace {
@@ -25,8 +24,8 @@ constexpr int kMaxHeight = 740;
 }  // namespace
 
 EditMovementForm::EditMovementForm(std::shared_ptr<EditMovementFormState> state, QWidget* parent)
-    : ui::Dialog(state->title(), parent),
-      m_state(std::move(state))
+    : ui::Dialog(state->title(), parent)
+    , m_state(std::move(state))
 {
     setObjectName(QStringLiteral("editMovementForm"));
     setDismissible(false);

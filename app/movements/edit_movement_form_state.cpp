@@ -21,12 +21,12 @@ QCoro::Task<> postCorrection(CashApi& api, QString path, JsonObject body)
 
 EditMovementFormState::EditMovementFormState(CashApi& api, JsonObject movement, std::optional<JsonObject> doc,
                                              Confirmer confirm, Clock now, QObject* parent)
-    : QObject(parent),
-      m_api(api),
-      m_movement(std::move(movement)),
-      m_doc(std::move(doc)),
-      m_confirm(std::move(confirm)),
-      m_now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTime(); }))
+    : QObject(parent)
+    , m_api(api)
+    , m_movement(std::move(movement))
+    , m_doc(std::move(doc))
+    , m_confirm(std::move(confirm))
+    , m_now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTime(); }))
 {
     const MovementRecord payment(m_movement);
     m_amountField = editableAmount(payment.amountCents());
@@ -49,10 +49,22 @@ void EditMovementFormState::setText(QString& field, const QString& text)
     Q_EMIT changed();
 }
 
-void EditMovementFormState::setAmountField(const QString& text) { setText(m_amountField, text); }
-void EditMovementFormState::setLabelField(const QString& text) { setText(m_labelField, text); }
-void EditMovementFormState::setNoteField(const QString& text) { setText(m_noteField, text); }
-void EditMovementFormState::setReferenceField(const QString& text) { setText(m_referenceField, text); }
+void EditMovementFormState::setAmountField(const QString& text)
+{
+    setText(m_amountField, text);
+}
+void EditMovementFormState::setLabelField(const QString& text)
+{
+    setText(m_labelField, text);
+}
+void EditMovementFormState::setNoteField(const QString& text)
+{
+    setText(m_noteField, text);
+}
+void EditMovementFormState::setReferenceField(const QString& text)
+{
+    setText(m_referenceField, text);
+}
 
 void EditMovementFormState::setReasonField(const QString& text)
 {
@@ -61,11 +73,20 @@ void EditMovementFormState::setReasonField(const QString& text)
     setText(m_reasonField, text);
 }
 
-void EditMovementFormState::setMethod(const QString& code) { setText(m_method, code.isEmpty() ? methods::cash : code); }
+void EditMovementFormState::setMethod(const QString& code)
+{
+    setText(m_method, code.isEmpty() ? methods::cash : code);
+}
 
-void EditMovementFormState::setMode(const QString& mode) { setText(m_mode, mode); }
+void EditMovementFormState::setMode(const QString& mode)
+{
+    setText(m_mode, mode);
+}
 
-QList<std::pair<QString, QString>> EditMovementFormState::modes() const { return paymentModes(m_doc); }
+QList<std::pair<QString, QString>> EditMovementFormState::modes() const
+{
+    return paymentModes(m_doc);
+}
 
 bool EditMovementFormState::touchesClosedDay() const
 {
@@ -114,14 +135,20 @@ QString EditMovementFormState::estimateNotice() const
                           "corriger.");
 }
 
-bool EditMovementFormState::settlesBalance() const { return m_mode == paymentMode::settle; }
+bool EditMovementFormState::settlesBalance() const
+{
+    return m_mode == paymentMode::settle;
+}
 
 QString EditMovementFormState::settleNotice()
 {
     return QStringLiteral("Le montant sera calculé à partir du solde Sage et des autres versements.");
 }
 
-QString EditMovementFormState::dateButtonText() const { return QStringLiteral("Date : ") + m_operationDay; }
+QString EditMovementFormState::dateButtonText() const
+{
+    return QStringLiteral("Date : ") + m_operationDay;
+}
 
 QString EditMovementFormState::saveButtonText() const
 {
@@ -203,6 +230,9 @@ QCoro::Task<> EditMovementFormState::save()
     co_await m_save.run(std::move(request));
 }
 
-void EditMovementFormState::close() { m_closed = true; }
+void EditMovementFormState::close()
+{
+    m_closed = true;
+}
 
 }  // namespace ledravine

@@ -19,9 +19,9 @@ struct DetailLine
     enum class Role {
         Headline,  // day and amount, large and semi-bold
         Plain,
-        Cancelled,   // red
+        Cancelled,  // red
         Reconciled,  // green
-        History,     // secondary colour
+        History,  // secondary colour
     };
 
     QString text;

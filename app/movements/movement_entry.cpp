@@ -35,13 +35,12 @@ EntryOpener movementFormOver(CashApi& api, QWidget* parent)
     };
 }
 
-QCoro::Task<FormResult> openEditForm(CashApi& api, QWidget* parent, JsonObject movement,
-                                     std::optional<JsonObject> doc)
+QCoro::Task<FormResult> openEditForm(CashApi& api, QWidget* parent, JsonObject movement, std::optional<JsonObject> doc)
 {
     if (!parent)
         co_return FormResult{};
-    auto state = std::make_shared<EditMovementFormState>(api, std::move(movement), std::move(doc),
-                                                         ui::confirmerOver(parent));
+    auto state =
+        std::make_shared<EditMovementFormState>(api, std::move(movement), std::move(doc), ui::confirmerOver(parent));
     auto* form = new EditMovementForm(state, parent);
     if (co_await ui::runDialog(form) == QDialog::Accepted)
         co_return FormResult{FormResult::Outcome::Saved, {}};

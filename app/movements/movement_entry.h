@@ -31,8 +31,7 @@ EntryOpener movementFormOver(CashApi& api, QWidget* parent);
 // Opens the correction form (EditMovementForm) of `movement` over `parent`,
 // like openMovementForm(); its closed-day question is asked over `parent`
 // too.
-QCoro::Task<FormResult> openEditForm(CashApi& api, QWidget* parent, JsonObject movement,
-                                     std::optional<JsonObject> doc);
+QCoro::Task<FormResult> openEditForm(CashApi& api, QWidget* parent, JsonObject movement, std::optional<JsonObject> doc);
 
 // The windows of a movement's detail and operations over `parent`.
 MovementWindows movementWindowsOver(CashApi& api, QWidget* parent);

@@ -69,8 +69,8 @@ MovementForm::MovementForm(CashApi& api, QString kind, std::optional<JsonObject>
 }
 
 MovementForm::MovementForm(std::shared_ptr<MovementFormState> state, QWidget* parent)
-    : ui::Dialog(state->title(), parent),
-      m_state(std::move(state))
+    : ui::Dialog(state->title(), parent)
+    , m_state(std::move(state))
 {
     setObjectName(QStringLiteral("movementForm"));
     setDismissible(false);
@@ -103,7 +103,8 @@ void MovementForm::build()
     auto* account = new QVBoxLayout(m_accountBlock);
     account->setContentsMargins(0, 0, 0, 0);
     account->setSpacing(8);
-    account->addWidget(formTextLine(QStringLiteral("Compte client Sage"), ui::colors::navy, m_accountBlock, QFont::Bold));
+    account->addWidget(
+        formTextLine(QStringLiteral("Compte client Sage"), ui::colors::navy, m_accountBlock, QFont::Bold));
     m_clientSearch = new ui::TextField(state.clientSearchLabel(), 1, m_accountBlock);
     m_clientSearch->setObjectName(QStringLiteral("clientSearch"));
     ui::IconButton* search = m_clientSearch->addTrailingButton(ui::icons::search, QStringLiteral("Rechercher"));
@@ -138,7 +139,8 @@ void MovementForm::build()
 
     m_date = dateButton(state.dateButtonText());
     body->addWidget(m_date, 0, Qt::AlignLeft);
-    connect(m_date, &ui::Button::clicked, this, [this] { startDetached(m_state->chooseDate(ui::dayChooserOver(this))); });
+    connect(m_date, &ui::Button::clicked, this,
+            [this] { startDetached(m_state->chooseDate(ui::dayChooserOver(this))); });
 
     const auto field = [this, body](const QString& label, const QString& name, int lines,
                                     void (MovementFormState::*setter)(const QString&)) {
@@ -149,8 +151,8 @@ void MovementForm::build()
         return text;
     };
     m_label = field(state.labelFieldLabel(), QStringLiteral("label"), 1, &MovementFormState::setLabelField);
-    m_category = field(QStringLiteral("Catégorie *"), QStringLiteral("category"), 1,
-                       &MovementFormState::setCategoryField);
+    m_category =
+        field(QStringLiteral("Catégorie *"), QStringLiteral("category"), 1, &MovementFormState::setCategoryField);
     m_payee = field(QStringLiteral("Bénéficiaire"), QStringLiteral("payee"), 1, &MovementFormState::setPayeeField);
     m_reference = field(QStringLiteral("Référence du justificatif"), QStringLiteral("reference"), 1,
                         &MovementFormState::setReferenceField);

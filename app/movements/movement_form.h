@@ -15,7 +15,7 @@ class Button;
 class DropDown;
 class SegmentedChoice;
 class TextField;
-}
+}  // namespace ui
 
 // The dialog that enters one new movement: the fields of its kind, the
 // client search or the document box of a payment, the method, the day, and

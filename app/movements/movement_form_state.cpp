@@ -39,7 +39,10 @@ QList<std::pair<QString, QString>> paymentModes(const std::optional<JsonObject>&
     return choices;
 }
 
-QDate firstBookingDay() { return QDate(2000, 1, 1); }
+QDate firstBookingDay()
+{
+    return QDate(2000, 1, 1);
+}
 
 QCoro::Task<std::optional<QString>> chooseBookingDay(DateChooser chooser, QString current, QDate last)
 {
@@ -79,12 +82,12 @@ QString prefillAmount(const JsonObject& doc)
 
 MovementFormState::MovementFormState(CashApi& api, QString kind, std::optional<JsonObject> doc, Clock now,
                                      QObject* parent)
-    : QObject(parent),
-      m_api(api),
-      m_kind(std::move(kind)),
-      m_doc(std::move(doc)),
-      m_now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTime(); })),
-      m_requestId(newRequestId())
+    : QObject(parent)
+    , m_api(api)
+    , m_kind(std::move(kind))
+    , m_doc(std::move(doc))
+    , m_now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTime(); }))
+    , m_requestId(newRequestId())
 {
     if (m_doc)
         m_amountField = prefillAmount(*m_doc);
@@ -104,17 +107,44 @@ void MovementFormState::setText(QString& field, const QString& text)
     Q_EMIT changed();
 }
 
-void MovementFormState::setAmountField(const QString& text) { setText(m_amountField, text); }
-void MovementFormState::setLabelField(const QString& text) { setText(m_labelField, text); }
-void MovementFormState::setCategoryField(const QString& text) { setText(m_categoryField, text); }
-void MovementFormState::setPayeeField(const QString& text) { setText(m_payeeField, text); }
-void MovementFormState::setNoteField(const QString& text) { setText(m_noteField, text); }
-void MovementFormState::setReferenceField(const QString& text) { setText(m_referenceField, text); }
-void MovementFormState::setClientSearchField(const QString& text) { setText(m_clientSearchField, text); }
+void MovementFormState::setAmountField(const QString& text)
+{
+    setText(m_amountField, text);
+}
+void MovementFormState::setLabelField(const QString& text)
+{
+    setText(m_labelField, text);
+}
+void MovementFormState::setCategoryField(const QString& text)
+{
+    setText(m_categoryField, text);
+}
+void MovementFormState::setPayeeField(const QString& text)
+{
+    setText(m_payeeField, text);
+}
+void MovementFormState::setNoteField(const QString& text)
+{
+    setText(m_noteField, text);
+}
+void MovementFormState::setReferenceField(const QString& text)
+{
+    setText(m_referenceField, text);
+}
+void MovementFormState::setClientSearchField(const QString& text)
+{
+    setText(m_clientSearchField, text);
+}
 
-void MovementFormState::setMethod(const QString& code) { setText(m_method, code.isEmpty() ? methods::cash : code); }
+void MovementFormState::setMethod(const QString& code)
+{
+    setText(m_method, code.isEmpty() ? methods::cash : code);
+}
 
-void MovementFormState::setMode(const QString& mode) { setText(m_mode, mode); }
+void MovementFormState::setMode(const QString& mode)
+{
+    setText(m_mode, mode);
+}
 
 void MovementFormState::chooseClient(int index)
 {
@@ -132,11 +162,20 @@ QList<std::pair<QString, QString>> MovementFormState::modes() const
     return paymentModes(m_doc);
 }
 
-QString MovementFormState::title() const { return kindLabel(m_kind); }
+QString MovementFormState::title() const
+{
+    return kindLabel(m_kind);
+}
 
-bool MovementFormState::needsClient() const { return m_kind == kinds::payment && !m_doc; }
+bool MovementFormState::needsClient() const
+{
+    return m_kind == kinds::payment && !m_doc;
+}
 
-bool MovementFormState::settlesBalance() const { return m_doc && m_mode == paymentMode::settle; }
+bool MovementFormState::settlesBalance() const
+{
+    return m_doc && m_mode == paymentMode::settle;
+}
 
 QString MovementFormState::documentLine() const
 {
@@ -176,7 +215,10 @@ QString MovementFormState::labelFieldLabel() const
     return m_kind == kinds::expense ? QStringLiteral("Libellé de la dépense *") : QStringLiteral("Libellé / motif");
 }
 
-QString MovementFormState::dateButtonText() const { return QStringLiteral("Date : ") + m_operationDay; }
+QString MovementFormState::dateButtonText() const
+{
+    return QStringLiteral("Date : ") + m_operationDay;
+}
 
 QString MovementFormState::saveButtonText() const
 {
@@ -189,9 +231,15 @@ QString MovementFormState::clientLine(const JsonObject& client)
     return record.code() + QStringLiteral(" • ") + record.name();
 }
 
-QDate MovementFormState::lastDay() const { return m_now().date(); }
+QDate MovementFormState::lastDay() const
+{
+    return m_now().date();
+}
 
-QString MovementFormState::todayText() const { return today(m_now()); }
+QString MovementFormState::todayText() const
+{
+    return today(m_now());
+}
 
 JsonObject MovementFormState::buildBody() const
 {
@@ -224,7 +272,8 @@ JsonObject MovementFormState::buildBody() const
 QCoro::Task<> MovementFormState::searchClient()
 {
     QPointer<MovementFormState> self(this);
-    const Query query{{QStringLiteral("q"), m_clientSearchField.trimmed()}, {QStringLiteral("limit"), QStringLiteral("30")}};
+    const Query query{{QStringLiteral("q"), m_clientSearchField.trimmed()},
+                      {QStringLiteral("limit"), QStringLiteral("30")}};
     try {
         const JsonObject reply = co_await m_api.get(QStringLiteral("/api/v1/caisse/clients"), query);
         if (!self || m_closed)
@@ -261,6 +310,9 @@ QCoro::Task<> MovementFormState::save()
     co_await m_save.run(std::move(request));
 }
 
-void MovementFormState::close() { m_closed = true; }
+void MovementFormState::close()
+{
+    m_closed = true;
+}
 
 }  // namespace ledravine

@@ -11,7 +11,7 @@ class MovementListModel;
 namespace ui {
 class CardColumn;
 class CardList;
-}
+}  // namespace ui
 
 // The movement cards of a section (ui::CardColumn over a MovementListModel).
 class MovementList final : public QWidget

@@ -91,7 +91,7 @@ QCoro::Task<> MovementOperations::showMovement(JsonObject movement, MovementWind
 }
 
 std::optional<RunningOperations::Running> MovementOperations::startOperation(const JsonObject& movement,
-                                                                          DetailAction action)
+                                                                             DetailAction action)
 {
     const std::optional<qint64> id = m_runner.operationId(movement);
     if (!id)
@@ -136,7 +136,8 @@ QCoro::Task<> MovementOperations::reverse(JsonObject movement, Confirmer confirm
 {
     QPointer<MovementOperations> guard(this);
     const MovementRecord record(movement);
-    const bool closedEntry = m_runner.api().isDayClosed(record.operationDay()) || valueAt(movement, "closed") == Json(true);
+    const bool closedEntry =
+        m_runner.api().isDayClosed(record.operationDay()) || valueAt(movement, "closed") == Json(true);
     if (closedEntry && !m_runner.api().canEditMovements()) {
         m_runner.say(QStringLiteral("Droit de correction requis pour annuler une écriture clôturée."));
         co_return;
@@ -160,7 +161,8 @@ QCoro::Task<> MovementOperations::reverse(JsonObject movement, Confirmer confirm
     }
     const TextRequest request{
         QStringLiteral("Annuler le mouvement"),
-        closedEntry ? QStringLiteral("L’annulation reclôturera automatiquement la caisse après correction.") : QString(),
+        closedEntry ? QStringLiteral("L’annulation reclôturera automatiquement la caisse après correction.")
+                    : QString(),
         QStringLiteral("Motif obligatoire"),
         QStringLiteral("Confirmer l’annulation"),
     };

@@ -34,8 +34,8 @@ NewEntrySection::NewEntrySection(QWidget* parent)
 
     layout->addWidget(new ui::SectionHeading(QStringLiteral("Saisir un mouvement"), nullptr, this));
 
-    auto* line = new QLabel(QStringLiteral("Les versements peuvent être liés à une pièce Sage ou à un compte client."),
-                            this);
+    auto* line =
+        new QLabel(QStringLiteral("Les versements peuvent être liés à une pièce Sage ou à un compte client."), this);
     line->setWordWrap(true);
     line->setStyleSheet(QStringLiteral("color: %1;").arg(ui::colors::muted.name()));
     layout->addWidget(line);

@@ -29,8 +29,8 @@ constexpr QSize kContent{520, 420};
 }  // namespace
 
 ReallocationDialog::ReallocationDialog(ReallocationSearch& search, QWidget* parent)
-    : ui::Dialog(QStringLiteral("Réaffecter le versement"), parent),
-      m_search(search)
+    : ui::Dialog(QStringLiteral("Réaffecter le versement"), parent)
+    , m_search(search)
 {
     setObjectName(QStringLiteral("reallocationDialog"));
     // The content is 520 × 420 whatever the title and footer take: the card

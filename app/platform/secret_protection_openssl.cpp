@@ -90,7 +90,9 @@ struct OpenFile final
 // Takes away what group and others were given on `path`.
 bool makePrivate(const QByteArray& path, mode_t mode)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::stat(path.constData(), &status) != 0)
         return false;
     return (status.st_mode & 0077) == 0 || ::chmod(path.constData(), mode) == 0;
@@ -123,7 +125,9 @@ KeyFile readKey(const QString& path, Key& key)
         return errno == EACCES ? KeyFile::Unreadable : KeyFile::NotPrivate;
     }
     const OpenFile closer(descriptor);
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
         return KeyFile::NotPrivate;
     if ((status.st_mode & 0077) != 0 && ::fchmod(descriptor, 0600) != 0)
@@ -198,9 +202,10 @@ std::optional<QString> protectSecret(const QString& secret)
     int length = 0;
     int finalLength = 0;
     auto* out = nonce + kNonceSize;
-    if (!context
-        || lib->EVP_EncryptInit_ex(context.get(), lib->EVP_aes_256_gcm(), nullptr, key.data(), nonce) != 1
-        || lib->EVP_EncryptUpdate(context.get(), out, &length, reinterpret_cast<const unsigned char*>(plain.constData()), int(plain.size())) != 1
+    if (!context || lib->EVP_EncryptInit_ex(context.get(), lib->EVP_aes_256_gcm(), nullptr, key.data(), nonce) != 1
+        || lib->EVP_EncryptUpdate(context.get(), out, &length,
+                                  reinterpret_cast<const unsigned char*>(plain.constData()), int(plain.size()))
+            != 1
         || lib->EVP_EncryptFinal_ex(context.get(), out + length, &finalLength) != 1
         || lib->EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, out + plain.size()) != 1)
         return std::nullopt;
@@ -212,7 +217,8 @@ QString unprotectSecret(const QString& stored)
     const QString prefix = QString::fromLatin1(kProtectedPrefix);
     if (!stored.startsWith(prefix))
         return stored;
-    const QByteArray sealed = QByteArray::fromBase64(stored.mid(prefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray sealed =
+        QByteArray::fromBase64(stored.mid(prefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const CryptoLibrary* lib = crypto();
     Key key{};
     if (!lib || sealed.size() < kNonceSize + kTagSize || !loadKey(key, false))
@@ -228,7 +234,9 @@ QString unprotectSecret(const QString& stored)
     const bool opened = context
         && lib->EVP_DecryptInit_ex(context.get(), lib->EVP_aes_256_gcm(), nullptr, key.data(), nonce) == 1
         && lib->EVP_DecryptUpdate(context.get(), out, &length, cipher, cipherSize) == 1
-        && lib->EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, const_cast<unsigned char*>(cipher + cipherSize)) == 1
+        && lib->EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kTagSize,
+                                    const_cast<unsigned char*>(cipher + cipherSize))
+            == 1
         && lib->EVP_DecryptFinal_ex(context.get(), out + length, &finalLength) == 1;
     return opened ? QString::fromUtf8(plain) : QString();
 }

@@ -7,7 +7,8 @@ namespace ledravine::platform {
 std::optional<QString> protectSecret(const QString& secret)
 {
     const QByteArray plain = secret.toUtf8();
-    const std::optional<std::string> sealed = dpapiProtect(std::string_view(plain.constData(), std::size_t(plain.size())));
+    const std::optional<std::string> sealed =
+        dpapiProtect(std::string_view(plain.constData(), std::size_t(plain.size())));
     if (!sealed)
         return std::nullopt;
     const QByteArray bytes(sealed->data(), qsizetype(sealed->size()));

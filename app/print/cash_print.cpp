@@ -51,7 +51,10 @@ QCoro::Task<> handOver(ReportOutput& output, FinishedReport report)
 }  // namespace
 
 CashPrint::CashPrint(CashApi& api, ReportOutput& output, LoadProgress progress, std::function<void()> layingOut)
-    : m_api(api), m_output(output), m_progress(std::move(progress)), m_layingOut(std::move(layingOut))
+    : m_api(api)
+    , m_output(output)
+    , m_progress(std::move(progress))
+    , m_layingOut(std::move(layingOut))
 {
 }
 
@@ -116,11 +119,12 @@ QCoro::Task<> CashPrint::documents(QString status, CashReportFormat format, QStr
 {
     const ReportSession session = co_await refreshedSession();
     DocumentsData data{status, firstDay, lastDay, search, typeCode, {}};
-    Query query{{QStringLiteral("status"), status},
-                {QStringLiteral("invoices_only"), invoicesOnly(typeCode) ? QStringLiteral("true") : QStringLiteral("false")},
-                {QStringLiteral("date_from"), firstDay},
-                {QStringLiteral("date_to"), lastDay},
-                {QStringLiteral("q"), search}};
+    Query query{
+        {QStringLiteral("status"), status},
+        {QStringLiteral("invoices_only"), invoicesOnly(typeCode) ? QStringLiteral("true") : QStringLiteral("false")},
+        {QStringLiteral("date_from"), firstDay},
+        {QStringLiteral("date_to"), lastDay},
+        {QStringLiteral("q"), search}};
     if (!typeCode.isEmpty())
         query.append({QStringLiteral("type_doc"), typeCode});
     PagedList documents{QStringLiteral("/api/v1/caisse/documents"), std::move(query), "doc_key",

@@ -51,8 +51,8 @@ public:
                          CashReportFormat format = CashReportFormat::pdf);
 
     // The documents of a period with one status ("soldee", "non_soldee").
-    QCoro::Task<> documents(QString status, CashReportFormat format, QString firstDay, QString search,
-                            QString lastDay, QString typeCode);
+    QCoro::Task<> documents(QString status, CashReportFormat format, QString firstDay, QString search, QString lastDay,
+                            QString typeCode);
 
     // The voucher of one movement as the detail dialog holds it (histories
     // included).

@@ -54,19 +54,20 @@ HeaderTexts headerTexts(const JsonObject& company, const QString& sessionCompany
     if (texts.company.isEmpty())
         texts.company = sessionCompany;
     texts.profession = trimmedAt(company, "profession");
-    const QString locality = joined({trimmedAt(company, "code_postal"), trimmedAt(company, "ville")}, QStringLiteral(" "));
-    texts.address = joined({trimmedAt(company, "adresse"), trimmedAt(company, "complement"), locality,
-                            trimmedAt(company, "pays")},
-                           QStringLiteral(" · "));
+    const QString locality =
+        joined({trimmedAt(company, "code_postal"), trimmedAt(company, "ville")}, QStringLiteral(" "));
+    texts.address =
+        joined({trimmedAt(company, "adresse"), trimmedAt(company, "complement"), locality, trimmedAt(company, "pays")},
+               QStringLiteral(" · "));
     texts.contact = joined({labelled(QStringLiteral("Tél. "), trimmedAt(company, "telephone")),
                             labelled(QStringLiteral("Fax "), trimmedAt(company, "telecopie")),
                             trimmedAt(company, "email"), trimmedAt(company, "site")},
                            kItemSeparator);
-    texts.legal = joined({labelled(QStringLiteral("SIRET "), trimmedAt(company, "siret")),
-                          labelled(QStringLiteral("Identifiant "), trimmedAt(company, "identifiant")),
-                          labelled(QStringLiteral("APE "), trimmedAt(company, "ape")),
-                          capitalItem(valueAt(company, "capital"))},
-                         kItemSeparator);
+    texts.legal =
+        joined({labelled(QStringLiteral("SIRET "), trimmedAt(company, "siret")),
+                labelled(QStringLiteral("Identifiant "), trimmedAt(company, "identifiant")),
+                labelled(QStringLiteral("APE "), trimmedAt(company, "ape")), capitalItem(valueAt(company, "capital"))},
+               kItemSeparator);
     return texts;
 }
 

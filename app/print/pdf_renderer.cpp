@@ -205,9 +205,12 @@ private:
             sample.endLayout();
             const QList<QGlyphRun> runs = sample.glyphRuns();
             found = m_fontUses
-                        .emplace(key, std::make_unique<FontUse>(FontUse{font, QFontMetricsF(font, &m_device),
-                                                                        runs.isEmpty() ? QRawFont() : runs.first().rawFont(),
-                                                                        {}, {}}))
+                        .emplace(key,
+                                 std::make_unique<FontUse>(FontUse{font,
+                                                                   QFontMetricsF(font, &m_device),
+                                                                   runs.isEmpty() ? QRawFont() : runs.first().rawFont(),
+                                                                   {},
+                                                                   {}}))
                         .first;
         }
         return *found->second;
@@ -270,7 +273,8 @@ private:
         }
         // A column wraps the same texts the same way ("Sortie de caisse"
         // in a narrow one): each is laid out once for its width.
-        const QString key = QString::number(width, 'f', 1) + (centred ? QStringLiteral("|c|") : QStringLiteral("|l|")) + text;
+        const QString key =
+            QString::number(width, 'f', 1) + (centred ? QStringLiteral("|c|") : QStringLiteral("|l|")) + text;
         auto known = use.wrapped.constFind(key);
         if (known == use.wrapped.constEnd()) {
             auto layout = std::make_shared<QTextLayout>(text, use.font, &m_device);
@@ -319,7 +323,7 @@ private:
         for (qsizetype column = 0; column < cells.size(); ++column) {
             const Paragraph& cell = cells[column];
             const bool mergeable = cell.line && cell.line->glyphs.size() == 1
-                                   && (!font.isValid() || cell.line->glyphs.first().rawFont() == font);
+                && (!font.isValid() || cell.line->glyphs.first().rawFont() == font);
             if (!mergeable) {
                 if (cell.wrapped || (cell.line && !cell.line->glyphs.isEmpty()))
                     drawText(cell, corners[column], kText);
@@ -740,8 +744,8 @@ QByteArray renderPdf(const ReportDocument& document, const QString& title)
         writer.setResolution(kResolution);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("LEDRAVINE"));
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                                         QPageLayout::Point));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
         paintReport(writer, document);
     }
     return bytes;

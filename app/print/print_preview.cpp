@@ -88,8 +88,8 @@ void sendToPrinter(QPrinter& printer, const PrintedReport& report, PrinterRoute 
     case PrinterRoute::queue:
         // Without CUPS (Windows) a queue is painted as any other printer.
 #ifndef Q_OS_WIN
-        submitPdf(report.pdf, {printer.printerName(), report.fileName, printer.copyCount(),
-                               printer.pageRanges().toString()});
+        submitPdf(report.pdf,
+                  {printer.printerName(), report.fileName, printer.copyCount(), printer.pageRanges().toString()});
         return;
 #endif
     case PrinterRoute::painted:
@@ -175,8 +175,7 @@ void PrintPreview::say(const QString& text, bool failure)
     m_status->setAccessibleName(m_status->text());
     // The line took its colour from a style sheet, which a palette cannot
     // override.
-    m_status->setStyleSheet(
-        QStringLiteral("color: %1;").arg((failure ? ui::colors::error : ui::colors::muted).name()));
+    m_status->setStyleSheet(QStringLiteral("color: %1;").arg((failure ? ui::colors::error : ui::colors::muted).name()));
 }
 
 QCoro::Task<> PrintPreview::save()

@@ -196,8 +196,8 @@ int submitPdf(const QByteArray& pdf, const PrintJob& job)
         options.add("page-ranges", pageRanges.toUtf8());
 
     // The default connection follows CUPS_SERVER and the user's client.conf.
-    const int jobId = cups().cupsCreateJob(CUPS_HTTP_DEFAULT, printer.constData(), title.constData(),
-                                           options.count(), options.options());
+    const int jobId = cups().cupsCreateJob(CUPS_HTTP_DEFAULT, printer.constData(), title.constData(), options.count(),
+                                           options.options());
     if (jobId <= 0)
         fail(explain(creationRefusal(printer), job.printer));
 

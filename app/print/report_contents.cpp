@@ -26,7 +26,7 @@ qint64 saturatedSum(qint64 a, qint64 b)
 QString countLine(qsizetype count, const QString& noun)
 {
     return QString::number(count) + QLatin1Char(' ') + noun + (count >= 2 ? QStringLiteral("s") : QString())
-           + QStringLiteral(" dans la période.");
+        + QStringLiteral(" dans la période.");
 }
 
 ReportHeader headerOf(const ReportSession& session, QString title, QString period, QString subtitle)
@@ -103,9 +103,11 @@ QStringList documentsHeaders(const QString& typeCode)
 
 QStringList journalHeaders()
 {
-    return {QStringLiteral("Date"),   QStringLiteral("N°"),     QStringLiteral("Type"),
-            QStringLiteral("Libellé / pièce"), QStringLiteral("Mode"), QStringLiteral("Entrée"),
-            QStringLiteral("Sortie"), QStringLiteral("Valeur facture"), QStringLiteral("Reste actuel")};
+    return {QStringLiteral("Date"),        QStringLiteral("N°"),
+            QStringLiteral("Type"),        QStringLiteral("Libellé / pièce"),
+            QStringLiteral("Mode"),        QStringLiteral("Entrée"),
+            QStringLiteral("Sortie"),      QStringLiteral("Valeur facture"),
+            QStringLiteral("Reste actuel")};
 }
 
 // The "Libellé / pièce" text: the label, " • " and the document, " (ANNULÉ)".
@@ -136,16 +138,17 @@ QList<MethodTotals> totalsByMethod(const JsonList& movements)
         if (record.voided())
             continue;
         const QString method = textOf(record.method());
-        auto entry = std::find_if(totals.begin(), totals.end(),
-                                  [&method](const MethodTotals& totalsOfMethod) { return totalsOfMethod.method == method; });
+        auto entry = std::find_if(totals.begin(), totals.end(), [&method](const MethodTotals& totalsOfMethod) {
+            return totalsOfMethod.method == method;
+        });
         if (entry == totals.end()) {
             totals.append({method});
             entry = totals.end() - 1;
         }
         const QString kind = record.kind();
-        qint64& counter = kind == kinds::payment  ? entry->paymentsCents
-                          : kind == kinds::deposit ? entry->otherEntriesCents
-                                                   : entry->exitsCents;
+        qint64& counter = kind == kinds::payment ? entry->paymentsCents
+            : kind == kinds::deposit             ? entry->otherEntriesCents
+                                                 : entry->exitsCents;
         // Summed as the row prints it, so that a total always adds up its rows.
         counter = saturatedSum(counter, centsOf(record.amountCents()));
     }
@@ -186,7 +189,7 @@ QString journalSubtitle(const QString& kind)
 QString journalFileStem(const QString& kind, const QString& firstDay, const QString& lastDay)
 {
     return QStringLiteral("LEDRAVINE-") + (kind.isEmpty() ? QStringLiteral("journal") : kind) + QLatin1Char('-')
-           + firstDay + QLatin1Char('-') + lastDay;
+        + firstDay + QLatin1Char('-') + lastDay;
 }
 
 QStringList journalRow(const JsonObject& movement)
@@ -218,8 +221,8 @@ ReportDocument journalDocument(const JournalData& data, const ReportSession& ses
 {
     ReportDocument document;
     document.frame = {.landscape = true, .margin = 30, .headerOnEveryPage = true, .pageFooter = true};
-    document.header = headerOf(session, journalTitle(data.kind), periodLine(data.firstDay, data.lastDay),
-                               journalSubtitle(data.kind));
+    document.header =
+        headerOf(session, journalTitle(data.kind), periodLine(data.firstDay, data.lastDay), journalSubtitle(data.kind));
     document.footer = footerOf(session);
 
     QList<ReportBlock>& body = document.body;
@@ -236,9 +239,9 @@ ReportDocument journalDocument(const JournalData& data, const ReportSession& ses
     } else {
         TableBlock table;
         table.headers = journalHeaders();
-        table.widths = {ColumnWidth::fixed(55), ColumnWidth::fixed(25), ColumnWidth::fixed(48),
+        table.widths = {ColumnWidth::fixed(55),     ColumnWidth::fixed(25), ColumnWidth::fixed(48),
                         ColumnWidth::flexible(2.5), ColumnWidth::fixed(62), ColumnWidth::fixed(66),
-                        ColumnWidth::fixed(66), ColumnWidth::fixed(72), ColumnWidth::fixed(72)};
+                        ColumnWidth::fixed(66),     ColumnWidth::fixed(72), ColumnWidth::fixed(72)};
         table.rows.reserve(qsizetype(data.movements.size()));
         for (const JsonObject& movement : data.movements)
             table.rows.append(journalRow(movement));
@@ -248,8 +251,7 @@ ReportDocument journalDocument(const JournalData& data, const ReportSession& ses
         body << TextBlock{QStringLiteral("Valeur facture et reste actuel sont répétés si plusieurs versements "
                                          "concernent la même facture ; ne pas les additionner.")};
     }
-    body << GapBlock{14}
-         << TextBlock{QStringLiteral("Totaux des mouvements affichés par mode de paiement"), 0, true};
+    body << GapBlock{14} << TextBlock{QStringLiteral("Totaux des mouvements affichés par mode de paiement"), 0, true};
     qint64 payments = 0;
     for (const MethodTotals& totals : totalsByMethod(data.movements)) {
         body << TextBlock{methodLabel(jsonText(totals.method)) + QStringLiteral(" : versements ")
@@ -296,8 +298,8 @@ QString documentsTitle(const QString& status, const QString& typeCode)
 QString documentsSubtitle(const QString& status, const QString& typeCode, const QString& search)
 {
     QString subtitle = QStringLiteral("Statut : ")
-                       + (status == QLatin1String("soldee") ? QStringLiteral("Soldées") : QStringLiteral("Non soldées"))
-                       + kItemSeparator + QStringLiteral("Type : ") + docTypeLabel(typeCode);
+        + (status == QLatin1String("soldee") ? QStringLiteral("Soldées") : QStringLiteral("Non soldées"))
+        + kItemSeparator + QStringLiteral("Type : ") + docTypeLabel(typeCode);
     if (!search.isEmpty())
         subtitle += kItemSeparator + QStringLiteral("Recherche : ") + search;
     return subtitle;
@@ -312,9 +314,9 @@ ReportDocument documentsDocument(const DocumentsData& data, const ReportSession&
 {
     ReportDocument document;
     document.frame = {.landscape = true, .margin = 28, .headerOnEveryPage = true, .pageFooter = true};
-    document.header = headerOf(session, documentsTitle(data.status, data.typeCode),
-                               periodLine(data.firstDay, data.lastDay),
-                               documentsSubtitle(data.status, data.typeCode, data.search));
+    document.header =
+        headerOf(session, documentsTitle(data.status, data.typeCode), periodLine(data.firstDay, data.lastDay),
+                 documentsSubtitle(data.status, data.typeCode, data.search));
     document.footer = footerOf(session);
 
     QList<ReportBlock>& body = document.body;
@@ -340,8 +342,8 @@ ReportDocument documentsDocument(const DocumentsData& data, const ReportSession&
                        money(totals.unreconciled), money(totals.remaining)});
     body << std::move(table);
     if (totals.estimated) {
-        body << TextBlock{QStringLiteral(
-            "* Montant estimé à partir des lignes TTC ; vérifier le net à payer dans Sage.")};
+        body << TextBlock{
+            QStringLiteral("* Montant estimé à partir des lignes TTC ; vérifier le net à payer dans Sage.")};
     }
     return document;
 }
@@ -384,8 +386,9 @@ ReportDocument voucherDocument(const JsonObject& movement, const ReportSession& 
     }
     const Json& revision = record.revision();
     if (revision.is_number() && revision.get<double>() > 0) {
-        line(QStringLiteral("Correction"), QStringLiteral("Version ") + QString::number(integerOf(revision) + 1)
-                                               + QStringLiteral(" ; voir historique de caisse"));
+        line(QStringLiteral("Correction"),
+             QStringLiteral("Version ") + QString::number(integerOf(revision) + 1)
+                 + QStringLiteral(" ; voir historique de caisse"));
     }
     for (const JsonObject& edit : edits) {
         line(QStringLiteral("Modification"),
@@ -394,9 +397,9 @@ ReportDocument voucherDocument(const JsonObject& movement, const ReportSession& 
                  + textAt(edit, "reason") + QStringLiteral(" ; ") + textAt(edit, "author"));
     }
     for (const JsonObject& allocation : allocations) {
-        line(QStringLiteral("Affectation"), textAt(allocation, "old_doc_key") + QStringLiteral(" → ")
-                                                + textAt(allocation, "new_doc_key") + QStringLiteral(" (")
-                                                + textAt(allocation, "created_at") + QLatin1Char(')'));
+        line(QStringLiteral("Affectation"),
+             textAt(allocation, "old_doc_key") + QStringLiteral(" → ") + textAt(allocation, "new_doc_key")
+                 + QStringLiteral(" (") + textAt(allocation, "created_at") + QLatin1Char(')'));
     }
     line(QStringLiteral("Libellé"), record.label());
     line(QStringLiteral("Catégorie"), record.category());
@@ -425,7 +428,8 @@ Cell movementNumberCell(const Json& id)
     if (id.is_null())
         return Cell::ofInteger(0);
     if (!id.is_number())
-        throw CashError(QStringLiteral("Export Excel impossible : un numéro de mouvement reçu du serveur n’est pas un nombre."));
+        throw CashError(
+            QStringLiteral("Export Excel impossible : un numéro de mouvement reçu du serveur n’est pas un nombre."));
     return Cell::ofInteger(integerOf(id));
 }
 
@@ -495,9 +499,10 @@ WorkbookContent documentsWorkbook(const DocumentsData& data, const ReportSession
     content.rows.reserve(qsizetype(data.documents.size()) + 1);
     for (const JsonObject& entry : data.documents) {
         const DocumentRecord record(entry);
-        content.rows.append({Cell::ofText(record.dateDoc()), Cell::ofText(record.piece()), Cell::ofText(clientOf(record)),
-                             amountCell(record.netCents()), amountCell(record.sagePaidCents()),
-                             amountCell(record.unreconciledCents()), amountCell(record.remainingCents())});
+        content.rows.append({Cell::ofText(record.dateDoc()), Cell::ofText(record.piece()),
+                             Cell::ofText(clientOf(record)), amountCell(record.netCents()),
+                             amountCell(record.sagePaidCents()), amountCell(record.unreconciledCents()),
+                             amountCell(record.remainingCents())});
     }
     const DocumentTotals totals = documentTotals(data.documents);
     content.rows.append({Cell::ofText(QStringLiteral("TOTAL")), Cell(), Cell(), centsCell(totals.net),
@@ -534,8 +539,9 @@ WorkbookContent voucherWorkbook(const JsonObject& movement, const ReportSession&
     field(QStringLiteral("Référence"), Cell::ofText(record.externalRef()));
     field(QStringLiteral("Note"), Cell::ofText(record.note()));
     for (const JsonObject& allocation : allocations) {
-        field(QStringLiteral("Affectation"), Cell::ofText(textAt(allocation, "old_doc_key") + QStringLiteral(" → ")
-                                                          + textAt(allocation, "new_doc_key")));
+        field(QStringLiteral("Affectation"),
+              Cell::ofText(textAt(allocation, "old_doc_key") + QStringLiteral(" → ")
+                           + textAt(allocation, "new_doc_key")));
     }
     for (const JsonObject& edit : edits) {
         field(QStringLiteral("Modification"),

@@ -100,9 +100,15 @@ QString voucherFileStem(const JsonObject& movement);
 ReportDocument voucherDocument(const JsonObject& movement, const ReportSession& session);
 
 // "<stem>.pdf".
-inline QString pdfFileName(const QString& stem) { return stem + QStringLiteral(".pdf"); }
+inline QString pdfFileName(const QString& stem)
+{
+    return stem + QStringLiteral(".pdf");
+}
 // "<stem>.xlsx".
-inline QString xlsxFileName(const QString& stem) { return stem + QStringLiteral(".xlsx"); }
+inline QString xlsxFileName(const QString& stem)
+{
+    return stem + QStringLiteral(".xlsx");
+}
 
 // ---- Workbooks ----------------------------------------------------------
 // The same reports as spreadsheet rows: amounts as numbers in currency

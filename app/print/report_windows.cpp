@@ -75,9 +75,9 @@ private:
 QCoro::Task<> runReportInPreview(CashApi& api, std::shared_ptr<ReportOutput> output, QPointer<ReportProgress> progress,
                                  ReportRequest request)
 {
-    ProgressLine line(std::move(progress), request.kind == ReportRequest::Kind::Documents
-                                               ? ReportProgress::Records::documents
-                                               : ReportProgress::Records::movements);
+    ProgressLine line(std::move(progress),
+                      request.kind == ReportRequest::Kind::Documents ? ReportProgress::Records::documents
+                                                                     : ReportProgress::Records::movements);
     HandingOver handingOver(*output, [&line] { line.finish(); });
     // Named rather than temporaries of the co_await: GCC 12 destroys such
     // temporaries twice.
@@ -129,9 +129,8 @@ ReportRunner reportRunnerOver(CashApi& api, QWidget* host, ReportProgress& progr
 {
     auto output = std::make_shared<PreviewOutput>(host, std::move(services));
     QPointer<ReportProgress> shown(&progress);
-    return [&api, output, shown](const ReportRequest& request) {
-        return runReportInPreview(api, output, shown, request);
-    };
+    return
+        [&api, output, shown](const ReportRequest& request) { return runReportInPreview(api, output, shown, request); };
 }
 
 VoucherPrinter voucherPrinterOver(CashApi& api, QWidget* host, PrintServices services)

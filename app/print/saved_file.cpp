@@ -37,8 +37,8 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes)
     QSaveFile file(path);
     const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
     if (!written) {
-        throw CashError(QStringLiteral("Impossible d’écrire ") + QDir::toNativeSeparators(path)
-                        + QStringLiteral(" : ") + writeFailure(path));
+        throw CashError(QStringLiteral("Impossible d’écrire ") + QDir::toNativeSeparators(path) + QStringLiteral(" : ")
+                        + writeFailure(path));
     }
 }
 

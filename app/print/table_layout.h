@@ -43,6 +43,9 @@ QList<PageRows> paginateRows(const QList<double>& rowHeights, double headerHeigh
 
 // Data rows at odd positions of the whole table are shaded, whatever page
 // they land on.
-inline bool rowShaded(int rowIndex) { return rowIndex % 2 == 1; }
+inline bool rowShaded(int rowIndex)
+{
+    return rowIndex % 2 == 1;
+}
 
 }  // namespace ledravine

@@ -68,7 +68,8 @@ const XlsxWriterLibrary& xlsxWriter()
 {
     static const XlsxWriterLibrary library;
     if (!library.usable())
-        throw CashError(QStringLiteral("Export Excel impossible : la bibliothèque libxlsxwriter n’est pas installée sur ce poste."));
+        throw CashError(QStringLiteral(
+            "Export Excel impossible : la bibliothèque libxlsxwriter n’est pas installée sur ce poste."));
     return library;
 }
 

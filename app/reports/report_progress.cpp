@@ -80,8 +80,8 @@ qint64 ReportProgress::maximum() const
 
 QString loadedLine(ReportProgress::Records records, qsizetype loaded, qint64 total)
 {
-    const QString noun = records == ReportProgress::Records::documents ? QStringLiteral(" document")
-                                                                         : QStringLiteral(" mouvement");
+    const QString noun =
+        records == ReportProgress::Records::documents ? QStringLiteral(" document") : QStringLiteral(" mouvement");
     QString line = groupThousands(QString::number(loaded)) + noun + (loaded > 1 ? QStringLiteral("s") : QString());
     if (total > 0 && total >= loaded)
         line += QStringLiteral(" sur ") + groupThousands(QString::number(total));

@@ -13,12 +13,12 @@ const QList<ReportCard>& reportCards()
     static const QList<ReportCard> cards{
         {Report::Journal, QStringLiteral("Journal de caisse"),
          QStringLiteral("Mouvements et soldes de la période, selon le type choisi"), ui::icons::receiptLong},
-        {Report::Payments, QStringLiteral("Versements"), QStringLiteral("Règlements clients et pièces Sage de la période"),
-         ui::icons::callReceived},
-        {Report::Expenses, QStringLiteral("Dépenses"), QStringLiteral("Sorties, catégories et bénéficiaires de la période"),
-         ui::icons::callMade},
-        {Report::Unsettled, QStringLiteral("Documents non soldés"), QStringLiteral("Solde estimé après versements LEDRAVINE"),
-         ui::icons::pendingActions},
+        {Report::Payments, QStringLiteral("Versements"),
+         QStringLiteral("Règlements clients et pièces Sage de la période"), ui::icons::callReceived},
+        {Report::Expenses, QStringLiteral("Dépenses"),
+         QStringLiteral("Sorties, catégories et bénéficiaires de la période"), ui::icons::callMade},
+        {Report::Unsettled, QStringLiteral("Documents non soldés"),
+         QStringLiteral("Solde estimé après versements LEDRAVINE"), ui::icons::pendingActions},
         {Report::Settled, QStringLiteral("Documents soldés"), QStringLiteral("Factures sans solde estimé restant"),
          ui::icons::checklist},
     };
@@ -43,7 +43,10 @@ QString expectedBalanceLine(const JsonObject& summary)
     return QStringLiteral("Solde espèces attendu : ") + displayAmount(valueAt(summary, "balance_cents"));
 }
 
-bool dayIsOpen(const JsonObject& summary) { return valueAt(summary, "closing").is_null(); }
+bool dayIsOpen(const JsonObject& summary)
+{
+    return valueAt(summary, "closing").is_null();
+}
 
 QString closedDayLine(const JsonObject& summary)
 {
@@ -68,7 +71,9 @@ QString closingSubtitle(const JsonObject& closing)
 
 QString closingPrefill(const JsonObject& summary)
 {
-    return money(valueAt(summary, "balance_cents")).remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.'));
+    return money(valueAt(summary, "balance_cents"))
+        .remove(QLatin1Char(' '))
+        .replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
 QString countedDifferenceLine(const QString& typed, const JsonObject& summary)

@@ -52,9 +52,10 @@ ReportsView::ReportsView(CashHomeState& state, ReportRunner run, TextAsker ask, 
     int at = 0;
     items->insertWidget(at++, new ui::SectionHeading(QStringLiteral("États et impressions")));
     items->insertWidget(at++, new PeriodFilter(state));
-    items->insertWidget(at++, textLine(QStringLiteral("Les impressions reprennent la période et les filtres du journal "
-                                                      "ou des documents Sage."),
-                                       ui::colors::muted));
+    items->insertWidget(at++,
+                        textLine(QStringLiteral("Les impressions reprennent la période et les filtres du journal "
+                                                "ou des documents Sage."),
+                                 ui::colors::muted));
     m_filterLine->setObjectName(QStringLiteral("filterLine"));
     items->insertWidget(at++, m_filterLine);
     items->insertSpacing(at++, 4);
@@ -99,8 +100,8 @@ ReportsView::ReportsView(CashHomeState& state, ReportRunner run, TextAsker ask, 
     auto* block = new QWidget;
     block->setObjectName(QStringLiteral("closingBlock"));
     block->setAttribute(Qt::WA_StyledBackground);
-    block->setStyleSheet(QStringLiteral("#closingBlock { background: %1; border-radius: 16px; }")
-                             .arg(ui::colors::tintBlue.name()));
+    block->setStyleSheet(
+        QStringLiteral("#closingBlock { background: %1; border-radius: 16px; }").arg(ui::colors::tintBlue.name()));
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(10);

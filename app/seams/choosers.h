@@ -16,7 +16,7 @@ namespace ledravine {
 using DateChooser = std::function<QCoro::Task<std::optional<QDate>>(QDate initial, QDate first, QDate last)>;
 
 // The same for a period: first and last chosen days, starting on from..to.
-using RangeChooser = std::function<QCoro::Task<std::optional<std::pair<QDate, QDate>>>(QDate from, QDate to,
-                                                                                        QDate first, QDate last)>;
+using RangeChooser =
+    std::function<QCoro::Task<std::optional<std::pair<QDate, QDate>>>(QDate from, QDate to, QDate first, QDate last)>;
 
 }  // namespace ledravine

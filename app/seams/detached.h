@@ -19,7 +19,7 @@ inline void reportEscapedFailure(const char* what)
     Q_ASSERT_X(false, "startDetached", "a detached task must catch and show its own failures");
 }
 
-template<typename T>
+template <typename T>
 QCoro::Task<> awaitDetached(QCoro::Task<T> task)
 {
     try {
@@ -37,7 +37,7 @@ QCoro::Task<> awaitDetached(QCoro::Task<T> task)
 // one way the screens fire an operation from a click or a timer. Only for
 // tasks that never fail (they catch and show their own failures); whatever
 // escapes is logged, and stops a debug build.
-template<typename T>
+template <typename T>
 void startDetached(QCoro::Task<T>&& task)
 {
     // A task dropped before it ends keeps running and frees itself at its end.

@@ -85,7 +85,8 @@ LoginPage::LoginPage(CashApi& api, std::function<void()> onLoggedIn, QWidget* pa
 
     auto* bridgeRow = new QWidget;
     m_bridgeRow = new ui::FlowLayout(bridgeRow, 8);
-    m_detect = new ui::Button(ui::icons::travelExplore, QStringLiteral("Détecter le pont local"), ui::Button::Variant::Outlined);
+    m_detect = new ui::Button(ui::icons::travelExplore, QStringLiteral("Détecter le pont local"),
+                              ui::Button::Variant::Outlined);
     m_bridgeRow->addWidget(m_detect);
     layout->addWidget(bridgeRow);
 
@@ -106,12 +107,11 @@ LoginPage::LoginPage(CashApi& api, std::function<void()> onLoggedIn, QWidget* pa
     m_login->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout->addWidget(m_login);
 
-    layout->addWidget(paragraph(QStringLiteral("Activez LEDRAVINE dans le bridge Windows QUENTARIUM. Sur le même réseau, "
-                                               "les pièces Sage sont lues en local ; le journal reste sur le cloud."),
-                                ui::colors::muted, 13));
+    layout->addWidget(
+        paragraph(QStringLiteral("Activez LEDRAVINE dans le bridge Windows QUENTARIUM. Sur le même réseau, "
+                                 "les pièces Sage sont lues en local ; le journal reste sur le cloud."),
+                  ui::colors::muted, 13));
     layout->addStretch();
-
-
 
     m_address->setText(m_state->addressField());
     m_user->setText(m_state->userField());

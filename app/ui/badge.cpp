@@ -6,8 +6,7 @@
 
 namespace ledravine::ui {
 
-Badge::Badge(Icon icon, const QColor& background, const QColor& foreground, int size, Shape shape,
-    QWidget* parent)
+Badge::Badge(Icon icon, const QColor& background, const QColor& foreground, int size, Shape shape, QWidget* parent)
     : QWidget(parent)
     , m_icon(icon)
     , m_background(background)
@@ -38,8 +37,8 @@ QSize Badge::sizeHint() const
     return {m_size, m_size};
 }
 
-void Badge::paint(QPainter& painter, const QRectF& rect, Icon icon, const QColor& background,
-    const QColor& foreground, Shape shape)
+void Badge::paint(QPainter& painter, const QRectF& rect, Icon icon, const QColor& background, const QColor& foreground,
+                  Shape shape)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

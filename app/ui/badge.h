@@ -18,8 +18,8 @@ class Badge final : public QWidget
 public:
     enum class Shape { Circle, Square };
 
-    Badge(Icon icon, const QColor& background, const QColor& foreground, int size = 40,
-        Shape shape = Shape::Circle, QWidget* parent = nullptr);
+    Badge(Icon icon, const QColor& background, const QColor& foreground, int size = 40, Shape shape = Shape::Circle,
+          QWidget* parent = nullptr);
     ~Badge() override;
 
     Icon icon() const { return m_icon; }
@@ -33,7 +33,7 @@ public:
     // The same drawing for delegates that paint badges without a widget; the
     // icon takes about 55 % of the badge.
     static void paint(QPainter& painter, const QRectF& rect, Icon icon, const QColor& background,
-        const QColor& foreground, Shape shape = Shape::Circle);
+                      const QColor& foreground, Shape shape = Shape::Circle);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

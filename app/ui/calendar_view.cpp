@@ -85,7 +85,8 @@ CalendarView::CalendarView(Mode mode, QDate today, QWidget* parent)
     m_grid->setWeekdayTextFormat(Qt::Sunday, weekend);
     m_grid->setMinimumSize(7 * 44, 7 * 40);
     m_grid->setStyleSheet(QStringLiteral("QTableView { background: white; selection-background-color: transparent; }"));
-    m_grid->setAccessibleName(mode == Mode::Single ? QStringLiteral("Calendrier") : QStringLiteral("Calendrier de la période"));
+    m_grid->setAccessibleName(mode == Mode::Single ? QStringLiteral("Calendrier")
+                                                   : QStringLiteral("Calendrier de la période"));
 
     m_monthButton->setToolTip(QStringLiteral("Choisir l’année"));
     auto* header_row = new QHBoxLayout;
@@ -243,7 +244,7 @@ void CalendarView::paintDay(QPainter& painter, const QRect& rect, QDate day) con
     const bool otherMonth = day.month() != m_grid->monthShown();
     const qreal diameter = std::min<qreal>(kDayDiameter, std::min(rect.width(), rect.height()) - 2);
     const QRectF circle(rect.center().x() - diameter / 2 + 0.5, rect.center().y() - diameter / 2 + 0.5, diameter,
-        diameter);
+                        diameter);
 
     const bool endpoint = day == m_from || (m_mode == Mode::Range && day == m_to);
     if (m_mode == Mode::Range && m_to.isValid() && m_to != m_from && day >= m_from && day <= m_to && !otherMonth) {

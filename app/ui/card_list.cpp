@@ -31,10 +31,7 @@ public:
 
     bool isValid() const override { return m_list && m_index.isValid() && m_index.model() == m_list->model(); }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override
-    {
-        return m_list ? m_list->window()->windowHandle() : nullptr;
-    }
+    QWindow* window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
 
     QAccessibleInterface* parent() const override
     {
@@ -61,7 +58,7 @@ public:
             // What the card shows besides its title, in the order it is drawn.
             QStringList parts;
             for (const int role : {int(CardDelegate::ChipRole), int(CardDelegate::SubtitleRole),
-                                    int(CardDelegate::DetailRole), int(CardDelegate::TrailingRole)}) {
+                                   int(CardDelegate::DetailRole), int(CardDelegate::TrailingRole)}) {
                 const QString part = m_index.data(role).toString();
                 if (!part.isEmpty())
                     parts << part;
@@ -72,7 +69,7 @@ public:
             return {};
         }
     }
-    void setText(QAccessible::Text, const QString&) override {}
+    void setText(QAccessible::Text, const QString&) override { }
 
     QRect rect() const override
     {

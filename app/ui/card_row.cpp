@@ -29,7 +29,7 @@ void CardRow::paint(QPainter& painter, const QRectF& content, bool enabled) cons
     }
     if (chevron || !endIcon.isNull()) {
         const QRectF mark(rest.right() - kChevronSize, rest.center().y() - kChevronSize / 2.0, kChevronSize,
-            kChevronSize);
+                          kChevronSize);
         paintIcon(painter, mark, endIcon.isNull() ? icons::chevronRight : endIcon, colors::muted, kChevronSize);
         rest.setRight(mark.left() - 8);
     }
@@ -77,7 +77,7 @@ void CardRow::paint(QPainter& painter, const QRectF& content, bool enabled) cons
     for (const QString& line : std::as_const(lower)) {
         y += 2;
         painter.drawText(QRectF(rest.left(), y, rest.width(), subtitleMetrics.height()),
-            Qt::AlignLeft | Qt::AlignVCenter, fitted(subtitleMetrics, line, int(rest.width())));
+                         Qt::AlignLeft | Qt::AlignVCenter, fitted(subtitleMetrics, line, int(rest.width())));
         y += subtitleMetrics.height();
     }
     painter.restore();

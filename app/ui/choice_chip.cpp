@@ -78,8 +78,7 @@ void ChoiceChip::paintEvent(QPaintEvent*)
     }
     painter.setPen(content);
     painter.setFont(font());
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-        fitted(fontMetrics(), text(), int(textRect.width())));
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, fitted(fontMetrics(), text(), int(textRect.width())));
 }
 
 }  // namespace ledravine::ui

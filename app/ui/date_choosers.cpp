@@ -26,16 +26,17 @@ QCoro::Task<std::optional<QDate>> pickDay(QPointer<QWidget> host, QDate initial,
     co_return *chosen;
 }
 
-QCoro::Task<std::optional<std::pair<QDate, QDate>>> pickRange(QPointer<QWidget> host, QDate from, QDate to,
-                                                              QDate first, QDate last)
+QCoro::Task<std::optional<std::pair<QDate, QDate>>> pickRange(QPointer<QWidget> host, QDate from, QDate to, QDate first,
+                                                              QDate last)
 {
     if (!host)
         co_return std::nullopt;
     auto* picker = new DateRangePickerDialog(from, to, host, last);
     picker->calendar()->setBounds(first, last);
     auto chosen = std::make_shared<std::optional<std::pair<QDate, QDate>>>();
-    QObject::connect(picker, &QDialog::accepted, picker,
-                     [picker, chosen] { *chosen = std::pair{picker->from(), picker->to()}; });
+    QObject::connect(picker, &QDialog::accepted, picker, [picker, chosen] {
+        *chosen = std::pair{picker->from(), picker->to()};
+    });
     co_await runDialog(picker);
     co_return *chosen;
 }

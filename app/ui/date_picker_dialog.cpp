@@ -39,7 +39,8 @@ QDate DatePickerDialog::selectedDate() const
 
 void DatePickerDialog::updateHeadline()
 {
-    const QString text = QLocale(QLocale::French, QLocale::France).toString(m_calendar->date(), QStringLiteral("ddd d MMM yyyy"));
+    const QString text =
+        QLocale(QLocale::French, QLocale::France).toString(m_calendar->date(), QStringLiteral("ddd d MMM yyyy"));
     m_headline->setText(text);
     m_headline->setAccessibleName(text);
 }

@@ -117,7 +117,8 @@ Dialog::Dialog(const QString& title, QWidget* parent)
     // Short bodies get exactly their height; the scroll area's own minimum
     // would squeeze the footer.
     m_scroll->setMinimumHeight(1);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     styleScrollBars(*m_scroll);
     column->addWidget(m_scroll, 1);
 
@@ -226,8 +227,8 @@ void Dialog::placeCard()
     // The footer keeps every button in sight: it gets the rows it needs at
     // this width, and the body scrolls in what is left.
     m_footerBox->setFixedHeight(footerHeight(width));
-    m_card->setGeometry(QRect(area.left() + (area.width() - width) / 2, area.top() + (area.height() - height) / 2,
-        width, height));
+    m_card->setGeometry(
+        QRect(area.left() + (area.width() - width) / 2, area.top() + (area.height() - height) / 2, width, height));
     update();
 }
 
@@ -356,7 +357,7 @@ void Dialog::paintEvent(QPaintEvent*)
     for (int step = kShadow; step > 0; step -= 2) {
         painter.setBrush(QColor(0, 0, 0, 4));
         painter.drawRoundedRect(card.adjusted(-step / 2.0, -step / 4.0, step / 2.0, step), kRadius + step / 2.0,
-            kRadius + step / 2.0);
+                                kRadius + step / 2.0);
     }
 }
 

@@ -28,8 +28,7 @@ struct DialogEnd
 
 // runDialog(), reading `read` (a getter of the dialog) when the dialog
 // finishes, before it is deleted; `initial` when it is destroyed first.
-template <typename Dialog, typename Read,
-          typename Value = std::decay_t<std::invoke_result_t<Read, const Dialog&>>>
+template <typename Dialog, typename Read, typename Value = std::decay_t<std::invoke_result_t<Read, const Dialog&>>>
 QCoro::Task<DialogEnd<Value>> runDialogReading(Dialog* dialog, Read read, Value initial)
 {
     auto value = std::make_shared<Value>(std::move(initial));

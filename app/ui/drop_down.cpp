@@ -87,7 +87,8 @@ QSize DropDown::sizeHint() const
     for (int i = 0; i < count(); ++i)
         widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
     const int textHeight = std::max(22, metrics.lineSpacing());
-    return {FieldFrame::kPaddingX + widest + kArrowRoom + 4, FieldFrame::kLabelRoom + 2 * FieldFrame::kPaddingY + textHeight};
+    return {FieldFrame::kPaddingX + widest + kArrowRoom + 4,
+            FieldFrame::kLabelRoom + 2 * FieldFrame::kPaddingY + textHeight};
 }
 
 QSize DropDown::minimumSizeHint() const
@@ -110,7 +111,7 @@ void DropDown::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QRect box = FieldFrame::box(rect());
     const QRectF textRect(box.left() + FieldFrame::kPaddingX, box.top() + FieldFrame::kPaddingY,
-        box.width() - FieldFrame::kPaddingX - kArrowRoom, box.height() - 2 * FieldFrame::kPaddingY);
+                          box.width() - FieldFrame::kPaddingX - kArrowRoom, box.height() - 2 * FieldFrame::kPaddingY);
 
     FieldFrame frame;
     frame.label = m_label;
@@ -126,7 +127,7 @@ void DropDown::paintEvent(QPaintEvent*)
     painter.setFont(font());
     painter.setPen(content);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-        fitted(fontMetrics(), currentText(), int(textRect.width())));
+                     fitted(fontMetrics(), currentText(), int(textRect.width())));
     const QRectF arrow(box.right() - kArrowRoom + 4, box.top(), 24, box.height());
     paintIcon(painter, arrow, icons::arrowDropDown, isEnabled() ? colors::muted : content, 24);
 }

@@ -81,14 +81,14 @@ void FigureTile::paintEvent(QPaintEvent*)
     const QFontMetrics figureMetrics(figureFont());
     painter.setFont(figureFont());
     painter.setPen(colors::navy);
-    painter.drawText(QRectF(content.left(), y, content.width(), figureMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-        fitted(figureMetrics, m_figure, int(content.width())));
+    painter.drawText(QRectF(content.left(), y, content.width(), figureMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, fitted(figureMetrics, m_figure, int(content.width())));
     y += figureMetrics.height() + 2;
     const QFontMetrics labelMetrics(labelFont());
     painter.setFont(labelFont());
     painter.setPen(colors::muted);
-    painter.drawText(QRectF(content.left(), y, content.width(), labelMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-        fitted(labelMetrics, m_label, int(content.width())));
+    painter.drawText(QRectF(content.left(), y, content.width(), labelMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, fitted(labelMetrics, m_label, int(content.width())));
 }
 
 }  // namespace ledravine::ui

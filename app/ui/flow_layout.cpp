@@ -85,7 +85,7 @@ QSize FlowLayout::sizeHint() const
     }
     const QMargins margins = contentsMargins();
     return {width + gap() * std::max(0, shown - 1) + margins.left() + margins.right(),
-        height + margins.top() + margins.bottom()};
+            height + margins.top() + margins.bottom()};
 }
 
 QSize FlowLayout::minimumSize() const

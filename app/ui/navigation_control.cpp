@@ -8,7 +8,7 @@
 namespace ledravine::ui {
 
 NavigationControl::NavigationControl(QBoxLayout::Direction direction, NavigationItem::Layout itemLayout,
-    QWidget* parent)
+                                     QWidget* parent)
     : QWidget(parent)
     , m_layout(new QBoxLayout(direction, this))
     , m_group(new QButtonGroup(this))

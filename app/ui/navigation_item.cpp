@@ -57,7 +57,7 @@ QRectF NavigationItem::indicatorRect() const
     switch (m_layout) {
     case Layout::RailIcon:
         return {QPointF((width() - kIconIndicator.width()) / 2, (height() - kIconIndicator.height()) / 2),
-            kIconIndicator};
+                kIconIndicator};
     case Layout::RailExtended:
         return QRectF(rect()).adjusted(12, 2, -12, -2);
     case Layout::Bar:
@@ -96,11 +96,10 @@ void NavigationItem::paintEvent(QPaintEvent*)
     if (m_layout == Layout::RailExtended) {
         const QRectF textRect = indicator.adjusted(16 + kIconSize + 12, 0, -16, 0);
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-            fitted(painter.fontMetrics(), text(), int(textRect.width())));
+                         fitted(painter.fontMetrics(), text(), int(textRect.width())));
     } else {
         const QRectF textRect(0, indicator.bottom() + 4, width(), 20);
-        painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop,
-            fitted(painter.fontMetrics(), text(), width() - 4));
+        painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, fitted(painter.fontMetrics(), text(), width() - 4));
     }
 }
 

@@ -58,10 +58,7 @@ public:
         return m_records[std::size_t(row)];
     }
 
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(m_cards.size());
-    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_cards.size()); }
 
 protected:
     // The card of `index`; null when it is no row of the list.

@@ -17,7 +17,6 @@ namespace ledravine::ui {
 
 namespace {
 
-
 // A dialog whose two footer buttons answer no and yes.
 Dialog* questionDialog(const QString& title, const QString& no, const QString& yes, QWidget* host)
 {
@@ -45,8 +44,9 @@ QCoro::Task<std::optional<QString>> askText(QPointer<QWidget> host, TextRequest 
     if (!request.notice.isEmpty()) {
         auto* notice = textLine(request.notice, colors::navy);
         notice->setObjectName(QStringLiteral("notice"));
-        notice->setStyleSheet(QStringLiteral("#notice { color: %1; background: %2; border-radius: 12px; padding: 12px; }")
-                                  .arg(colors::navy.name(), colors::tintOrange.name()));
+        notice->setStyleSheet(
+            QStringLiteral("#notice { color: %1; background: %2; border-radius: 12px; padding: 12px; }")
+                .arg(colors::navy.name(), colors::tintOrange.name()));
         dialog->bodyLayout()->addWidget(notice);
     }
     if (!request.text.isEmpty()) {
@@ -65,11 +65,12 @@ QCoro::Task<std::optional<QString>> askText(QPointer<QWidget> host, TextRequest 
         live->setStyleSheet(QStringLiteral("color: %1;").arg(colors::muted.name()));
         live->setVisible(!live->text().isEmpty());
         dialog->bodyLayout()->addWidget(live);
-        QObject::connect(field, &TextField::textChanged, live, [live, compute = request.liveLine](const QString& typed) {
-            live->setText(compute(typed));
-            live->setAccessibleName(live->text());
-            live->setVisible(!live->text().isEmpty());
-        });
+        QObject::connect(field, &TextField::textChanged, live,
+                         [live, compute = request.liveLine](const QString& typed) {
+                             live->setText(compute(typed));
+                             live->setAccessibleName(live->text());
+                             live->setVisible(!live->text().isEmpty());
+                         });
     }
     // Read when the dialog finishes, before it is deleted.
     auto answer = std::make_shared<QString>();

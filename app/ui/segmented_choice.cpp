@@ -40,7 +40,7 @@ public:
 
 protected:
     // The control decides which segment is checked.
-    void nextCheckState() override {}
+    void nextCheckState() override { }
 
     void paintEvent(QPaintEvent*) override
     {
@@ -79,13 +79,13 @@ protected:
         qreal x = (width() - group) / 2;
         if (isChecked()) {
             paintIcon(painter, QRectF(x, (height() - kIconSize) / 2.0, kIconSize, kIconSize), icons::check, content,
-                kIconSize);
+                      kIconSize);
             x += kIconSize + 8;
         }
         painter.setPen(content);
         painter.setFont(font());
         painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter,
-            fitted(fontMetrics(), text(), int(width() - x)));
+                         fitted(fontMetrics(), text(), int(width() - x)));
     }
 };
 }  // namespace

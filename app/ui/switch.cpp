@@ -21,9 +21,9 @@ QColor faded(QColor color, qreal alpha)
 
 QColor mix(const QColor& from, const QColor& to, qreal t)
 {
-    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
-        from.greenF() + (to.greenF() - from.greenF()) * t, from.blueF() + (to.blueF() - from.blueF()) * t,
-        from.alphaF() + (to.alphaF() - from.alphaF()) * t);
+    return QColor::fromRgbF(
+        from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
+        from.blueF() + (to.blueF() - from.blueF()) * t, from.alphaF() + (to.alphaF() - from.alphaF()) * t);
 }
 }  // namespace
 
@@ -71,8 +71,8 @@ void Switch::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal t = m_slide->state() == QAbstractAnimation::Running ? m_slide->currentValue().toReal()
-                                                                      : (isChecked() ? 1.0 : 0.0);
+    const qreal t =
+        m_slide->state() == QAbstractAnimation::Running ? m_slide->currentValue().toReal() : (isChecked() ? 1.0 : 0.0);
     const QRectF track(QPointF(kMargin, kMargin), kTrack);
     const qreal radius = track.height() / 2;
     QPainterPath trackShape;

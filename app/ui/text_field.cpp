@@ -200,7 +200,7 @@ void TextField::layoutEditor()
         right = x;
     }
     const QRect area(QPoint(box.left() + FieldFrame::kPaddingX + leadingWidth(), box.top() + FieldFrame::kPaddingY),
-        QPoint(right - suffixWidth() - 1, box.bottom() - FieldFrame::kPaddingY));
+                     QPoint(right - suffixWidth() - 1, box.bottom() - FieldFrame::kPaddingY));
     editor()->setGeometry(area);
 }
 

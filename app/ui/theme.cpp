@@ -16,12 +16,9 @@ void loadBundledFonts()
 {
     static const bool loaded = [] {
         const char* const files[] = {
-            ":/ledravine/fonts/Barlow-Regular.ttf",
-            ":/ledravine/fonts/Barlow-SemiBold.ttf",
-            ":/ledravine/fonts/BarlowCondensed-Bold.ttf",
-            ":/ledravine/fonts/BarlowCondensed-SemiBold.ttf",
-            ":/ledravine/fonts/LedravineSymbols-Regular.ttf",
-            ":/ledravine/fonts/LedravineSymbols-Bold.ttf",
+            ":/ledravine/fonts/Barlow-Regular.ttf",           ":/ledravine/fonts/Barlow-SemiBold.ttf",
+            ":/ledravine/fonts/BarlowCondensed-Bold.ttf",     ":/ledravine/fonts/BarlowCondensed-SemiBold.ttf",
+            ":/ledravine/fonts/LedravineSymbols-Regular.ttf", ":/ledravine/fonts/LedravineSymbols-Bold.ttf",
             ":/ledravine/icons/MaterialIcons-Regular.ttf",
         };
         bool all = true;

@@ -16,12 +16,12 @@ namespace ledravine::ui {
 
 // The four colours the whole look is derived from.
 namespace colors {
-inline const QColor navy{0x16, 0x32, 0x4A};     // seed, top-bar text and icons
+inline const QColor navy{0x16, 0x32, 0x4A};  // seed, top-bar text and icons
 inline const QColor primary{0x2E, 0x96, 0xC7};  // blue
 inline const QColor secondary{0xFF, 0x7A, 0x59};  // coral
 inline const QColor surface{0xF8, 0xFC, 0xFF};  // page and top-bar background
 inline const QColor outline{0xC3, 0xCC, 0xD6};
-inline const QColor muted{0x5F, 0x6B, 0x78};   // secondary text
+inline const QColor muted{0x5F, 0x6B, 0x78};  // secondary text
 inline const QColor error{0xC6, 0x28, 0x28};
 inline const QColor success{0x2E, 0x7D, 0x32};
 inline const QColor warning{0xB4, 0x53, 0x09};  // text on the orange tint

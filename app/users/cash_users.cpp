@@ -85,9 +85,10 @@ CashUsers::CashUsers(CashApi& api, QWidget* parent)
     setObjectName(QStringLiteral("cashUsers"));
     setCardSize(500 + 2 * 24, 400 + 2 * 24);
     QVBoxLayout* body = bodyLayout();
-    body->addWidget(ui::textLine(QStringLiteral("Les caissiers utilisent une même caisse. Chaque opération conserve son "
-                                            "auteur."),
-                             ui::colors::navy));
+    body->addWidget(
+        ui::textLine(QStringLiteral("Les caissiers utilisent une même caisse. Chaque opération conserve son "
+                                    "auteur."),
+                     ui::colors::navy));
     m_error->setObjectName(QStringLiteral("error"));
     body->addWidget(m_error);
     body->addWidget(m_progress);
@@ -185,7 +186,8 @@ void CashUsers::buildCards(const QStringList& names)
         right->setObjectName(QStringLiteral("editRight"));
         connect(right, &ui::Switch::clicked, this,
                 [this, name](bool value) { startDetached(m_state->editRight(name, value)); });
-        QLabel* rightTitle = ui::textLine(QStringLiteral("Modifier les versements"), ui::colors::navy, 15, QFont::DemiBold);
+        QLabel* rightTitle =
+            ui::textLine(QStringLiteral("Modifier les versements"), ui::colors::navy, 15, QFont::DemiBold);
         column->addWidget(
             row(rightTitle, subtitleLine(QStringLiteral("Droit de correction des versements déjà saisis")), {right}));
         m_listLayout->addWidget(card);

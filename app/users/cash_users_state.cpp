@@ -79,7 +79,7 @@ QCoro::Task<bool> CashUsersState::change(QString path, JsonObject body)
     if (!self)
         co_return false;
     co_await reload();
-    co_return self && m_error.isEmpty();
+    co_return self&& m_error.isEmpty();
 }
 
 QCoro::Task<std::optional<QString>> CashUsersState::credentials(std::optional<QString> username)

@@ -55,16 +55,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("read");
         QTest::newRow("200 lists") << QByteArray::fromStdString(nested(kMaxJsonDepth)) << true;
         QTest::newRow("201 lists") << QByteArray::fromStdString(nested(kMaxJsonDepth + 1)) << false;
-        QTest::newRow("200 objects")
-            << QByteArray::fromStdString([] {
-                   std::string text;
-                   for (int level = 0; level < kMaxJsonDepth - 1; ++level)
-                       text += "{\"a\":";
-                   text += "{}";
-                   text += std::string(std::size_t(kMaxJsonDepth - 1), '}');
-                   return text;
-               }())
-            << true;
+        QTest::newRow("200 objects") << QByteArray::fromStdString([] {
+            std::string text;
+            for (int level = 0; level < kMaxJsonDepth - 1; ++level)
+                text += "{\"a\":";
+            text += "{}";
+            text += std::string(std::size_t(kMaxJsonDepth - 1), '}');
+            return text;
+        }()) << true;
         QTest::newRow("brackets inside a string count for nothing")
             << QByteArray::fromStdString("[\"[[[{{{" + std::string(500, '[') + "\"]") << true;
         QTest::newRow("an escaped quote does not end the string")
@@ -72,7 +70,7 @@ private Q_SLOTS:
         QTest::newRow("an escaped backslash ends before the quote")
             << QByteArray::fromStdString("[\"\\\\\"," + nested(kMaxJsonDepth) + "]") << false;
         QTest::newRow("not JSON") << QByteArray("[1,") << false;
-        QTest::newRow("closing more than it opens") << QByteArray("]]]]" ) << false;
+        QTest::newRow("closing more than it opens") << QByteArray("]]]]") << false;
     }
     void depth()
     {

@@ -36,8 +36,8 @@ private Q_SLOTS:
         QTest::newRow("boolean") << Json(true) << "0,00";
         QTest::newRow("float cut toward zero") << Json(12.9) << "0,12";
         QTest::newRow("negative float cut toward zero") << Json(-1290.9) << "-12,90";
-        QTest::newRow("lowest 64-bit value") << Json(std::numeric_limits<qint64>::min())
-                                             << "-92 233 720 368 547 758,08";
+        QTest::newRow("lowest 64-bit value")
+            << Json(std::numeric_limits<qint64>::min()) << "-92 233 720 368 547 758,08";
         QTest::newRow("text beyond 64 bits") << Json("99999999999999999999") << "0,00";
         QTest::newRow("text plus then minus") << Json("+-5") << "0,00";
         QTest::newRow("text minus then plus") << Json("-+5") << "0,00";
@@ -45,10 +45,10 @@ private Q_SLOTS:
         QTest::newRow("text two minus signs") << Json("--5") << "0,00";
         QTest::newRow("text sign alone") << Json("+") << "0,00";
         QTest::newRow("unsigned number") << Json(quint64(123456)) << "1 234,56";
-        QTest::newRow("highest 64-bit value as unsigned") << Json(quint64(std::numeric_limits<qint64>::max()))
-                                                         << "92 233 720 368 547 758,07";
-        QTest::newRow("unsigned just beyond 64-bit signed") << Json(quint64(std::numeric_limits<qint64>::max()) + 1)
-                                                            << "0,00";
+        QTest::newRow("highest 64-bit value as unsigned")
+            << Json(quint64(std::numeric_limits<qint64>::max())) << "92 233 720 368 547 758,07";
+        QTest::newRow("unsigned just beyond 64-bit signed")
+            << Json(quint64(std::numeric_limits<qint64>::max()) + 1) << "0,00";
         QTest::newRow("highest unsigned") << Json(std::numeric_limits<quint64>::max()) << "0,00";
         QTest::newRow("parsed number beyond 64-bit signed") << Json::parse("18446744073709551615") << "0,00";
         QTest::newRow("list") << Json::array({1, 2}) << "0,00";
@@ -106,11 +106,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("entry");
-        QTest::newRow("versement") << "versement" << "Versement" << true;
-        QTest::newRow("depense") << "depense" << "Dépense" << false;
-        QTest::newRow("fonds") << "fonds" << "Fond de caisse" << true;
-        QTest::newRow("sortie") << "sortie" << "Sortie de caisse" << false;
-        QTest::newRow("unknown is an exit") << "remboursement" << "remboursement" << false;
+        QTest::newRow("versement") << "versement"
+                                   << "Versement" << true;
+        QTest::newRow("depense") << "depense"
+                                 << "Dépense" << false;
+        QTest::newRow("fonds") << "fonds"
+                               << "Fond de caisse" << true;
+        QTest::newRow("sortie") << "sortie"
+                                << "Sortie de caisse" << false;
+        QTest::newRow("unknown is an exit") << "remboursement"
+                                            << "remboursement" << false;
     }
     void kindLabel()
     {
@@ -125,16 +130,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("date") << "2024-05-03" << "03/05/2024";
-        QTest::newRow("local date-time") << "2024-05-03T23:30:00" << "03/05/2024";
-        QTest::newRow("date-time with offset in UTC") << "2024-05-03T01:00:00+02:00" << "02/05/2024";
-        QTest::newRow("date-time in Z") << "2024-12-31T23:59:59Z" << "31/12/2024";
-        QTest::newRow("date-time with fraction") << "2024-05-03T10:00:00.123456" << "03/05/2024";
-        QTest::newRow("blank separator") << "2024-05-03 10:00:00" << "03/05/2024";
-        QTest::newRow("year not padded") << "0987-01-02" << "02/01/987";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("not a date") << "hier" << "hier";
-        QTest::newRow("month 13") << "2024-13-01" << "2024-13-01";
+        QTest::newRow("date") << "2024-05-03"
+                              << "03/05/2024";
+        QTest::newRow("local date-time") << "2024-05-03T23:30:00"
+                                         << "03/05/2024";
+        QTest::newRow("date-time with offset in UTC") << "2024-05-03T01:00:00+02:00"
+                                                      << "02/05/2024";
+        QTest::newRow("date-time in Z") << "2024-12-31T23:59:59Z"
+                                        << "31/12/2024";
+        QTest::newRow("date-time with fraction") << "2024-05-03T10:00:00.123456"
+                                                 << "03/05/2024";
+        QTest::newRow("blank separator") << "2024-05-03 10:00:00"
+                                         << "03/05/2024";
+        QTest::newRow("year not padded") << "0987-01-02"
+                                         << "02/01/987";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("not a date") << "hier"
+                                    << "hier";
+        QTest::newRow("month 13") << "2024-13-01"
+                                  << "2024-13-01";
     }
     void shortDay()
     {

@@ -55,7 +55,8 @@ private Q_SLOTS:
         QTest::newRow("with an exponent") << Json::parse("1.2e1") << std::optional<qint64>(12);
         QTest::newRow("negative zero") << Json::parse("-0.0") << std::optional<qint64>(0);
         QTest::newRow("fraction") << Json::parse("12.5") << std::optional<qint64>();
-        QTest::newRow("highest signed") << Json::parse("9223372036854775807") << std::optional<qint64>(9223372036854775807);
+        QTest::newRow("highest signed") << Json::parse("9223372036854775807")
+                                        << std::optional<qint64>(9223372036854775807);
         QTest::newRow("2^63 as a float") << Json::parse("9.223372036854775808e18") << std::optional<qint64>();
         QTest::newRow("beyond the signed range") << Json::parse("9223372036854775808") << std::optional<qint64>();
         QTest::newRow("huge float") << Json::parse("1e300") << std::optional<qint64>();

@@ -16,7 +16,6 @@ namespace http = testsupport;
 
 namespace {
 
-
 // A login endpoint that accepts one account and answers with `role`.
 http::LocalHttpServer::Handler loginHandler(const QByteArray& role, const QByteArray& token,
                                             const QByteArray& extra = QByteArray())
@@ -63,7 +62,8 @@ class TestLogin final : public QObject
             server.route("POST", QStringLiteral("/api/v1/auth/login"), loginHandler("caisse", token, extra));
             break;
         case Peer::Refuses:
-            server.route("POST", QStringLiteral("/api/v1/auth/login"), http::HttpReply::json(401, R"({"detail":"Identifiants invalides."})"));
+            server.route("POST", QStringLiteral("/api/v1/auth/login"),
+                         http::HttpReply::json(401, R"({"detail":"Identifiants invalides."})"));
             break;
         case Peer::OtherRole:
             server.route("POST", QStringLiteral("/api/v1/auth/login"), loginHandler("magasinier", token));
@@ -114,7 +114,8 @@ class TestLogin final : public QObject
     static QString attempt(CashApi& api, const QString& address, std::optional<LanBridge> chosen = std::nullopt)
     {
         try {
-            const auto attached = testsupport::waitFor(api.login(address, QStringLiteral("  awa "), QStringLiteral(" pw "), chosen));
+            const auto attached =
+                testsupport::waitFor(api.login(address, QStringLiteral("  awa "), QStringLiteral(" pw "), chosen));
             return attached ? attached->baseUrl : QStringLiteral("cloud only");
         } catch (const std::exception& error) {
             return QStringLiteral("error: ") + clean(error);
@@ -175,18 +176,23 @@ private Q_SLOTS:
         QTest::addColumn<bool>("canEdit");
         QTest::addColumn<QString>("company");
 
-        QTest::newRow("hybrid") << Peer::Accepts << Peer::Accepts << "bridge" << "cloud-token" << true << "Awa D." << false
-                                << true << "Boutique";
-        QTest::newRow("cloud only, typed bridge refused") << Peer::Refuses << Peer::Accepts << "cloud only" << "cloud-token"
-                                                          << false << "Awa D." << false << true << "Boutique";
-        QTest::newRow("cloud only, typed bridge unreachable") << Peer::Unreachable << Peer::Accepts << "cloud only"
-                                                              << "cloud-token" << false << "Awa D." << false << true << "Boutique";
-        QTest::newRow("bridge only, cloud refuses the role") << Peer::Accepts << Peer::OtherRole << "bridge" << "previous-token"
-                                                             << true << "ancien" << false << true << "Ancienne";
-        QTest::newRow("bridge only, cloud unreachable") << Peer::Accepts << Peer::Unreachable << "bridge" << "previous-token"
-                                                        << true << "awa" << true << true << "Ancienne";
-        QTest::newRow("bridge only, cloud refuses the password") << Peer::Accepts << Peer::Refuses << "bridge"
-                                                                 << "previous-token" << true << "awa" << true << true << "Ancienne";
+        QTest::newRow("hybrid") << Peer::Accepts << Peer::Accepts << "bridge"
+                                << "cloud-token" << true << "Awa D." << false << true << "Boutique";
+        QTest::newRow("cloud only, typed bridge refused")
+            << Peer::Refuses << Peer::Accepts << "cloud only"
+            << "cloud-token" << false << "Awa D." << false << true << "Boutique";
+        QTest::newRow("cloud only, typed bridge unreachable")
+            << Peer::Unreachable << Peer::Accepts << "cloud only"
+            << "cloud-token" << false << "Awa D." << false << true << "Boutique";
+        QTest::newRow("bridge only, cloud refuses the role")
+            << Peer::Accepts << Peer::OtherRole << "bridge"
+            << "previous-token" << true << "ancien" << false << true << "Ancienne";
+        QTest::newRow("bridge only, cloud unreachable")
+            << Peer::Accepts << Peer::Unreachable << "bridge"
+            << "previous-token" << true << "awa" << true << true << "Ancienne";
+        QTest::newRow("bridge only, cloud refuses the password")
+            << Peer::Accepts << Peer::Refuses << "bridge"
+            << "previous-token" << true << "awa" << true << true << "Ancienne";
     }
 
     void outcomes()
@@ -218,7 +224,9 @@ private Q_SLOTS:
         QCOMPARE(f->api->baseUrl(), cloudAddress);
 
         // The next start restores the same session.
-        CashApi restored(CashApi::Options{QStringLiteral("https://other.example"), {}, std::make_shared<PreferencesStore>(f->storeFile)});
+        CashApi restored(CashApi::Options{QStringLiteral("https://other.example"),
+                                          {},
+                                          std::make_shared<PreferencesStore>(f->storeFile)});
         testsupport::waitFor(restored.restore());
         QCOMPARE(restored.baseUrl(), cloudAddress);
         QCOMPARE(restored.token(), token);
@@ -241,10 +249,13 @@ private Q_SLOTS:
         const QString https = QStringLiteral("Utilisez une adresse HTTPS, ou un pont local détecté.");
         QTest::newRow("public plain http") << Peer::Accepts << Peer::Accepts << "http://172.32.0.5:8120" << https;
         QTest::newRow("http to a public host") << Peer::Accepts << Peer::Accepts << "http://caisse.example" << https;
-        QTest::newRow("https in capitals is not https") << Peer::Accepts << Peer::Accepts << "HTTPS://caisse.example" << https;
-        QTest::newRow("no bridge, cloud refuses the role") << Peer::Refuses << Peer::OtherRole << "bridge"
-                                                           << "Ce compte est réservé au magasinier. Activez un compte LEDRAVINE dans le bridge.";
-        QTest::newRow("no bridge, wrong password") << Peer::Refuses << Peer::Refuses << "bridge" << "Identifiants invalides.";
+        QTest::newRow("https in capitals is not https")
+            << Peer::Accepts << Peer::Accepts << "HTTPS://caisse.example" << https;
+        QTest::newRow("no bridge, cloud refuses the role")
+            << Peer::Refuses << Peer::OtherRole << "bridge"
+            << "Ce compte est réservé au magasinier. Activez un compte LEDRAVINE dans le bridge.";
+        QTest::newRow("no bridge, wrong password") << Peer::Refuses << Peer::Refuses << "bridge"
+                                                   << "Identifiants invalides.";
         QTest::newRow("no bridge, cloud unreachable") << Peer::Unreachable << Peer::Unreachable << "bridge"
                                                       << "Connexion refusée par 127.0.0.1.";
     }
@@ -292,9 +303,12 @@ private Q_SLOTS:
         http::LocalHttpServer second;
         http::LocalHttpServer notReady;
         QVERIFY(first.listen() && second.listen() && notReady.listen());
-        first.route("GET", QStringLiteral("/health"), http::HttpReply::json(200, R"({"service":"QUENTARIUM","company":"A","cash_ready":true})"));
-        second.route("GET", QStringLiteral("/health"), http::HttpReply::json(200, R"({"service":"QUENTARIUM","company":"B","cash":true})"));
-        notReady.route("GET", QStringLiteral("/health"), http::HttpReply::json(200, R"({"service":"QUENTARIUM","company":"0"})"));
+        first.route("GET", QStringLiteral("/health"),
+                    http::HttpReply::json(200, R"({"service":"QUENTARIUM","company":"A","cash_ready":true})"));
+        second.route("GET", QStringLiteral("/health"),
+                     http::HttpReply::json(200, R"({"service":"QUENTARIUM","company":"B","cash":true})"));
+        notReady.route("GET", QStringLiteral("/health"),
+                       http::HttpReply::json(200, R"({"service":"QUENTARIUM","company":"0"})"));
         first.route("POST", QStringLiteral("/api/v1/auth/login"), http::HttpReply::json(401, R"({"detail":"Refusé"})"));
         second.route("POST", QStringLiteral("/api/v1/auth/login"), loginHandler("caisse", "second-token"));
         notReady.route("POST", QStringLiteral("/api/v1/auth/login"), loginHandler("caisse", "not-ready"));

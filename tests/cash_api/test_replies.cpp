@@ -61,21 +61,25 @@ private Q_SLOTS:
                                 << Json::parse(R"({"b":1,"a":{"x":[1,2]}})") << "";
         QTest::newRow("exact 64-bit integers") << http::HttpReply::json(200, R"({"id":9007199254740993})")
                                                << Json::parse(R"({"id":9007199254740993})") << "";
-        QTest::newRow("list at the top is an empty object") << http::HttpReply::json(200, R"([{"a":1}])")
-                                                            << Json::object() << "";
-        QTest::newRow("text at the top is an empty object") << http::HttpReply::json(201, R"("ok")") << Json::object() << "";
-        QTest::newRow("json read whatever the content type") << http::HttpReply::raw(200, R"({"a":"é"})", "text/plain; charset=latin1")
-                                                             << Json::parse(R"({"a":"é"})") << "";
-        QTest::newRow("HTML error page") << http::HttpReply::raw(502, "<html><body>Bad Gateway</body></html>", "text/html")
+        QTest::newRow("list at the top is an empty object")
+            << http::HttpReply::json(200, R"([{"a":1}])") << Json::object() << "";
+        QTest::newRow("text at the top is an empty object")
+            << http::HttpReply::json(201, R"("ok")") << Json::object() << "";
+        QTest::newRow("json read whatever the content type")
+            << http::HttpReply::raw(200, R"({"a":"é"})", "text/plain; charset=latin1") << Json::parse(R"({"a":"é"})")
+            << "";
+        QTest::newRow("HTML error page") << http::HttpReply::raw(502, "<html><body>Bad Gateway</body></html>",
+                                                                 "text/html")
                                          << Json() << "Réponse serveur illisible (502).";
         QTest::newRow("empty body") << http::HttpReply::raw(200, "") << Json() << "Réponse serveur illisible (200).";
         QTest::newRow("invalid UTF-8") << http::HttpReply::json(200, "{\"a\":\"\xC3\x28\"}") << Json()
                                        << "Réponse serveur illisible (200).";
-        QTest::newRow("truncated JSON") << http::HttpReply::json(200, R"({"a":)") << Json() << "Réponse serveur illisible (200).";
+        QTest::newRow("truncated JSON") << http::HttpReply::json(200, R"({"a":)") << Json()
+                                        << "Réponse serveur illisible (200).";
         // A reply from any server must never end the program, however deep
         // it nests: past 200 levels it is unreadable.
-        QTest::newRow("list nested 50 000 levels deep") << http::HttpReply::json(200, nested("[", "", "]", 50000))
-                                                       << Json() << "Réponse serveur illisible (200).";
+        QTest::newRow("list nested 50 000 levels deep")
+            << http::HttpReply::json(200, nested("[", "", "]", 50000)) << Json() << "Réponse serveur illisible (200).";
         QTest::newRow("object nested 50 000 levels deep")
             << http::HttpReply::json(200, nested(R"({"a":)", "1", "}", 50000)) << Json()
             << "Réponse serveur illisible (200).";
@@ -88,22 +92,26 @@ private Q_SLOTS:
                                                << Json() << "Réponse serveur illisible (200).";
         QTest::newRow("detail text") << http::HttpReply::json(409, R"({"detail":"Révision périmée."})") << Json()
                                      << "Révision périmée.";
-        QTest::newRow("detail list printed") << http::HttpReply::json(422, R"({"detail":[{"loc":["body","amount"],"msg":"requis"}]})")
-                                             << Json() << R"([{"loc":["body","amount"],"msg":"requis"}])";
-        QTest::newRow("detail cut at its first line") << http::HttpReply::json(409, "{\"detail\":\"Refusé.\\ntrace 1\\ntrace 2\"}")
-                                                      << Json() << "Refusé.";
+        QTest::newRow("detail list printed")
+            << http::HttpReply::json(422, R"({"detail":[{"loc":["body","amount"],"msg":"requis"}]})") << Json()
+            << R"([{"loc":["body","amount"],"msg":"requis"}])";
+        QTest::newRow("detail cut at its first line")
+            << http::HttpReply::json(409, "{\"detail\":\"Refusé.\\ntrace 1\\ntrace 2\"}") << Json() << "Refusé.";
         QTest::newRow("5 MB detail cut to a line")
             << http::HttpReply::json(500, QByteArray(R"({"detail":")") + QByteArray(5 << 20, 'x') + QByteArray(R"("})"))
             << Json() << QString(300, QLatin1Char('x')) + QStringLiteral("…");
-        QTest::newRow("detail null") << http::HttpReply::json(500, R"({"detail":null})") << Json() << "Erreur du serveur (500).";
-        QTest::newRow("no detail") << http::HttpReply::json(403, R"({"error":"x"})") << Json() << "Erreur du serveur (403).";
-        QTest::newRow("error status with a list") << http::HttpReply::json(400, R"([1])") << Json() << "Erreur du serveur (400).";
+        QTest::newRow("detail null") << http::HttpReply::json(500, R"({"detail":null})") << Json()
+                                     << "Erreur du serveur (500).";
+        QTest::newRow("no detail") << http::HttpReply::json(403, R"({"error":"x"})") << Json()
+                                   << "Erreur du serveur (403).";
+        QTest::newRow("error status with a list")
+            << http::HttpReply::json(400, R"([1])") << Json() << "Erreur du serveur (400).";
         QTest::newRow("redirect is not followed") << http::HttpReply::raw(302, "").withHeader("Location", "/elsewhere")
                                                   << Json() << "Réponse serveur illisible (302).";
         QTest::newRow("time-out") << http::HttpReply::json(200, "{}").after(1s) << Json()
                                   << "Le serveur met trop de temps à répondre. Réessayez dans quelques secondes.";
-        QTest::newRow("connection closed without answer") << http::HttpReply::dropped() << Json()
-                                                          << "Le serveur 127.0.0.1 a fermé la connexion sans répondre.";
+        QTest::newRow("connection closed without answer")
+            << http::HttpReply::dropped() << Json() << "Le serveur 127.0.0.1 a fermé la connexion sans répondre.";
     }
 
     void decoding()
@@ -111,7 +119,9 @@ private Q_SLOTS:
         QFETCH(http::HttpReply, reply);
         QFETCH(Json, expectedObject);
         QFETCH(QString, expectedError);
-        const QString path = QStringLiteral("/api/v1/caisse/%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+        const QString path = QStringLiteral("/api/v1/caisse/%1")
+                                 .arg(QTest::currentDataTag())
+                                 .replace(QLatin1Char(' '), QLatin1Char('_'));
         m_cloud.route("GET", path, reply);
         try {
             const JsonObject answer = testsupport::waitFor(m_api->get(path));
@@ -205,9 +215,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("leading prefix") << "Exception: Utilisez une adresse HTTPS, ou un pont local détecté."
                                         << "Utilisez une adresse HTTPS, ou un pont local détecté.";
-        QTest::newRow("prefix in the middle") << "Erreur: Exception: Sage fermé" << "Erreur: Sage fermé";
-        QTest::newRow("only the first prefix") << "Exception: Exception: double" << "Exception: double";
-        QTest::newRow("no prefix") << "Connexion refusée" << "Connexion refusée";
+        QTest::newRow("prefix in the middle") << "Erreur: Exception: Sage fermé"
+                                              << "Erreur: Sage fermé";
+        QTest::newRow("only the first prefix") << "Exception: Exception: double"
+                                               << "Exception: double";
+        QTest::newRow("no prefix") << "Connexion refusée"
+                                   << "Connexion refusée";
         QTest::newRow("time-out text") << "TimeoutException after 0:00:20.000000"
                                        << "Le serveur met trop de temps à répondre. Réessayez dans quelques secondes.";
     }

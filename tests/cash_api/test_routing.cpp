@@ -22,7 +22,7 @@ enum class BridgeBehaviour { Answers, Refused, TimesOut, Unreadable, Status404, 
 
 // Each kind of request that has a time limit of its own.
 enum class Request { BridgeGet, CloudGet, BridgePost, CloudPost, BridgeLogin, CloudLogin };
-constexpr Request kEveryRequest[] = {Request::BridgeGet, Request::CloudGet, Request::BridgePost,
+constexpr Request kEveryRequest[] = {Request::BridgeGet, Request::CloudGet,    Request::BridgePost,
                                      Request::CloudPost, Request::BridgeLogin, Request::CloudLogin};
 
 std::chrono::milliseconds& limitOf(RequestLimits& limits, Request request)
@@ -94,7 +94,8 @@ class TestRouting final : public QObject
     LocalHttpServer m_bridge;
     LocalHttpServer m_cloud;
 
-    std::unique_ptr<CashApi> makeApi(BridgeBehaviour behaviour, const QString& cloudToken = QStringLiteral("cloud-secret"))
+    std::unique_ptr<CashApi> makeApi(BridgeBehaviour behaviour,
+                                     const QString& cloudToken = QStringLiteral("cloud-secret"))
     {
         const QString bridgeBase = behaviour == BridgeBehaviour::Refused
             ? QStringLiteral("http://127.0.0.1:%1").arg(testsupport::closedTcpPort())
@@ -104,8 +105,10 @@ class TestRouting final : public QObject
         options.limits.bridgeGet = options.limits.bridgePost = 400ms;
         options.limits.cloudGet = options.limits.cloudPost = 2s;
         auto api = testsupport::restoredSession(m_folder.filePath(QStringLiteral("%1.ini").arg(qrand())),
-                                                {.baseUrl = m_cloud.baseUrl(), .token = cloudToken,
-                                                 .lanBaseUrl = bridgeBase, .lanToken = QStringLiteral("lan-secret")},
+                                                {.baseUrl = m_cloud.baseUrl(),
+                                                 .token = cloudToken,
+                                                 .lanBaseUrl = bridgeBase,
+                                                 .lanToken = QStringLiteral("lan-secret")},
                                                 options);
 
         switch (behaviour) {
@@ -159,25 +162,30 @@ private Q_SLOTS:
         QTest::addColumn<int>("cloudRequests");
         QTest::addColumn<QString>("expected");
 
-        const QString timeout = QStringLiteral("error: Le serveur met trop de temps à répondre. Réessayez dans quelques secondes.");
+        const QString timeout =
+            QStringLiteral("error: Le serveur met trop de temps à répondre. Réessayez dans quelques secondes.");
         const QString refused = QStringLiteral("error: Connexion refusée par 127.0.0.1.");
         const auto B = BridgeBehaviour::Answers;
 
-        QTest::newRow("GET summary from the bridge") << QByteArray("GET") << "/api/v1/caisse/summary" << B << 1 << 0 << "bridge";
+        QTest::newRow("GET summary from the bridge")
+            << QByteArray("GET") << "/api/v1/caisse/summary" << B << 1 << 0 << "bridge";
         QTest::newRow("GET daily report, bridge 503 is final")
-            << QByteArray("GET") << "/api/v1/caisse/reports/daily" << BridgeBehaviour::Status503 << 1 << 0 << "error: Sage indisponible.";
+            << QByteArray("GET") << "/api/v1/caisse/reports/daily" << BridgeBehaviour::Status503 << 1 << 0
+            << "error: Sage indisponible.";
         QTest::newRow("GET summary, bridge time-out is final")
             << QByteArray("GET") << "/api/v1/caisse/summary" << BridgeBehaviour::TimesOut << 1 << 0 << timeout;
         QTest::newRow("GET closings, unreadable bridge answer is final")
             << QByteArray("GET") << "/api/v1/caisse/closings" << BridgeBehaviour::Unreadable << 1 << 0
             << "error: Réponse serveur illisible (200).";
         QTest::newRow("GET movement history, refused connection is final")
-            << QByteArray("GET") << "/api/v1/caisse/mouvements/12/affectations" << BridgeBehaviour::Refused << 0 << 0 << refused;
+            << QByteArray("GET") << "/api/v1/caisse/mouvements/12/affectations" << BridgeBehaviour::Refused << 0 << 0
+            << refused;
         QTest::newRow("GET movements, bridge 404 is final")
             << QByteArray("GET") << "/api/v1/caisse/mouvements" << BridgeBehaviour::Status404 << 1 << 0
             << "error: Route inconnue du pont.";
 
-        QTest::newRow("GET meta from the bridge") << QByteArray("GET") << "/api/v1/caisse/meta" << B << 1 << 0 << "bridge";
+        QTest::newRow("GET meta from the bridge")
+            << QByteArray("GET") << "/api/v1/caisse/meta" << B << 1 << 0 << "bridge";
         QTest::newRow("GET documents, bridge refused: cloud")
             << QByteArray("GET") << "/api/v1/caisse/documents" << BridgeBehaviour::Refused << 0 << 1 << "cloud";
         QTest::newRow("GET documents, bridge time-out: cloud")
@@ -193,7 +201,8 @@ private Q_SLOTS:
         QTest::newRow("GET path that only looks like the cash prefix")
             << QByteArray("GET") << "/api/v1/caisses/meta" << B << 0 << 1 << "cloud";
 
-        QTest::newRow("POST movement to the bridge") << QByteArray("POST") << "/api/v1/caisse/mouvements" << B << 1 << 0 << "bridge";
+        QTest::newRow("POST movement to the bridge")
+            << QByteArray("POST") << "/api/v1/caisse/mouvements" << B << 1 << 0 << "bridge";
         QTest::newRow("POST cancel, bridge 503 is final")
             << QByteArray("POST") << "/api/v1/caisse/mouvements/7/annuler" << BridgeBehaviour::Status503 << 1 << 0
             << "error: Sage indisponible.";
@@ -201,7 +210,8 @@ private Q_SLOTS:
             << QByteArray("POST") << "/api/v1/caisse/sync/request" << BridgeBehaviour::Refused << 0 << 0 << refused;
         QTest::newRow("POST sync request, no fallback on time-out")
             << QByteArray("POST") << "/api/v1/caisse/sync/request" << BridgeBehaviour::TimesOut << 1 << 0 << timeout;
-        QTest::newRow("POST account to the cloud") << QByteArray("POST") << "/api/v1/accounts/users/paul" << B << 0 << 1 << "cloud";
+        QTest::newRow("POST account to the cloud")
+            << QByteArray("POST") << "/api/v1/accounts/users/paul" << B << 0 << 1 << "cloud";
     }
 
     void routing()
@@ -282,9 +292,8 @@ private Q_SLOTS:
         QTest::newRow("no pairs, no question mark") << Query{} << false << "";
         QTest::newRow("empty value written as the name alone")
             << Query{{"q", ""}, {"limit", "30"}} << true << "q&limit=30";
-        QTest::newRow("form encoding")
-            << Query{{"q", "Dupont & fils=1/2 é"}, {"status", "non_soldee"}} << true
-            << "q=Dupont+%26+fils%3D1%2F2+%C3%A9&status=non_soldee";
+        QTest::newRow("form encoding") << Query{{"q", "Dupont & fils=1/2 é"}, {"status", "non_soldee"}} << true
+                                       << "q=Dupont+%26+fils%3D1%2F2+%C3%A9&status=non_soldee";
         QTest::newRow("caller's order kept") << Query{{"z", "1"}, {"a", "2"}, {"m", ""}} << true << "z=1&a=2&m";
     }
 
@@ -321,7 +330,8 @@ private Q_SLOTS:
         QFETCH(Request, request);
         LocalHttpServer slow;
         QVERIFY(slow.listen());
-        slow.setFallback(http::HttpReply::json(200, R"({"from":"late","role":"caisse","token":"late-token"})").after(1500ms));
+        slow.setFallback(
+            http::HttpReply::json(200, R"({"from":"late","role":"caisse","token":"late-token"})").after(1500ms));
         RequestLimits limits;
         for (const Request other : kEveryRequest)
             limitOf(limits, other) = 20s;
@@ -332,7 +342,9 @@ private Q_SLOTS:
         options.limits = limits;
         const auto session = testsupport::restoredSession(
             m_folder.filePath(QStringLiteral("limits-%1.ini").arg(QTest::currentDataTag())),
-            {.baseUrl = slow.baseUrl(), .token = QStringLiteral("cloud-secret"), .lanBaseUrl = slow.baseUrl(),
+            {.baseUrl = slow.baseUrl(),
+             .token = QStringLiteral("cloud-secret"),
+             .lanBaseUrl = slow.baseUrl(),
              .lanToken = QStringLiteral("lan-secret")},
             options);
         CashApi& api = *session;
@@ -363,7 +375,8 @@ private Q_SLOTS:
             result = failureOf(api.login(nobody, QStringLiteral("awa"), QStringLiteral("pw"), notReady));
             break;
         }
-        QCOMPARE(result, QStringLiteral("error: Le serveur met trop de temps à répondre. Réessayez dans quelques secondes."));
+        QCOMPARE(result,
+                 QStringLiteral("error: Le serveur met trop de temps à répondre. Réessayez dans quelques secondes."));
         QCOMPARE(slow.requests().size(), 1);
     }
 

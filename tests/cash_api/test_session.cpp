@@ -33,7 +33,8 @@ class TestSession final : public QObject
 
     QString newStoreFile() { return m_folder.filePath(QStringLiteral("store-%1.ini").arg(++m_files)); }
 
-    std::unique_ptr<CashApi> restoredApi(const QString& file, const QString& cloud = QStringLiteral("https://cloud.example"))
+    std::unique_ptr<CashApi> restoredApi(const QString& file,
+                                         const QString& cloud = QStringLiteral("https://cloud.example"))
     {
         auto api = std::make_unique<CashApi>(CashApi::Options{cloud, {}, std::make_shared<PreferencesStore>(file)});
         testsupport::waitFor(api->restore());
@@ -47,7 +48,9 @@ class TestSession final : public QObject
     static QString keyFile() { return keyFolder() + QStringLiteral("/session.key"); }
     static int modeOf(const QString& path)
     {
-        struct stat status {};
+        struct stat status
+        {
+        };
         return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
     }
 
@@ -63,23 +66,27 @@ private Q_SLOTS:
         QTest::addColumn<bool>("canEdit");
         QTest::addColumn<bool>("lanActive");
 
-        QTest::newRow("fresh installation") << Entries{} << "https://cloud.example" << "" << true << true << false;
-        QTest::newRow("owner false, no edit key")
-            << Entries{{"ledravine_owner", false}} << "https://cloud.example" << "" << false << false << false;
+        QTest::newRow("fresh installation") << Entries{} << "https://cloud.example"
+                                            << "" << true << true << false;
+        QTest::newRow("owner false, no edit key") << Entries{{"ledravine_owner", false}} << "https://cloud.example"
+                                                  << "" << false << false << false;
         QTest::newRow("owner false, edit right")
-            << Entries{{"ledravine_owner", false}, {"ledravine_can_edit_movements", true}} << "https://cloud.example" << ""
-            << false << true << false;
+            << Entries{{"ledravine_owner", false}, {"ledravine_can_edit_movements", true}} << "https://cloud.example"
+            << "" << false << true << false;
         QTest::newRow("owner ignores the edit key")
-            << Entries{{"ledravine_owner", true}, {"ledravine_can_edit_movements", false}} << "https://cloud.example" << ""
-            << true << true << false;
+            << Entries{{"ledravine_owner", true}, {"ledravine_can_edit_movements", false}} << "https://cloud.example"
+            << "" << true << true << false;
         QTest::newRow("stored base and plain token")
             << Entries{{"ledravine_base", "https://caisse.example:8443"}, {"ledravine_token", "plain-token"}}
-            << "https://caisse.example:8443" << "plain-token" << true << true << false;
+            << "https://caisse.example:8443"
+            << "plain-token" << true << true << false;
         QTest::newRow("bridge address without token")
-            << Entries{{"ledravine_lan_base", "http://10.0.0.5:8120"}} << "https://cloud.example" << "" << true << true << false;
+            << Entries{{"ledravine_lan_base", "http://10.0.0.5:8120"}} << "https://cloud.example"
+            << "" << true << true << false;
         QTest::newRow("bridge address and token")
             << Entries{{"ledravine_lan_base", "http://10.0.0.5:8120"}, {"ledravine_lan_token", "lan"}}
-            << "https://cloud.example" << "" << true << true << true;
+            << "https://cloud.example"
+            << "" << true << true << true;
     }
 
     void restore()
@@ -134,8 +141,9 @@ private Q_SLOTS:
         QSettings settings(file, QSettings::IniFormat);
         QStringList keys = settings.allKeys();
         keys.sort();
-        QCOMPARE(keys, (QStringList{"ledravine_base", "ledravine_can_edit_movements", "ledravine_company",
-                                    "ledravine_owner", "ledravine_username"}));
+        QCOMPARE(keys,
+                 (QStringList{"ledravine_base", "ledravine_can_edit_movements", "ledravine_company", "ledravine_owner",
+                              "ledravine_username"}));
         const auto again = restoredApi(file);
         QCOMPARE(again->baseUrl(), QStringLiteral("https://caisse.example"));
         QVERIFY(!again->accountOwner());
@@ -147,12 +155,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("lockedUntil");
         QTest::addColumn<QString>("day");
         QTest::addColumn<bool>("closed");
-        QTest::newRow("the locked day, with blanks") << "2024-05-31" << "  2024-05-31 " << true;
-        QTest::newRow("the day before") << "2024-05-31" << "2024-05-30" << true;
-        QTest::newRow("the day after") << "2024-05-31" << "2024-06-01" << false;
-        QTest::newRow("empty day") << "2024-05-31" << "" << false;
-        QTest::newRow("blank day") << "2024-05-31" << "   " << false;
-        QTest::newRow("nothing locked") << "" << "2000-01-01" << false;
+        QTest::newRow("the locked day, with blanks") << "2024-05-31"
+                                                     << "  2024-05-31 " << true;
+        QTest::newRow("the day before") << "2024-05-31"
+                                        << "2024-05-30" << true;
+        QTest::newRow("the day after") << "2024-05-31"
+                                       << "2024-06-01" << false;
+        QTest::newRow("empty day") << "2024-05-31"
+                                   << "" << false;
+        QTest::newRow("blank day") << "2024-05-31"
+                                   << "   " << false;
+        QTest::newRow("nothing locked") << ""
+                                        << "2000-01-01" << false;
     }
 
     void isDayClosed()
@@ -160,7 +174,8 @@ private Q_SLOTS:
         QFETCH(QString, lockedUntil);
         QFETCH(QString, day);
         QFETCH(bool, closed);
-        CashApi api(CashApi::Options{QStringLiteral("https://cloud.example"), {},
+        CashApi api(CashApi::Options{QStringLiteral("https://cloud.example"),
+                                     {},
                                      std::make_shared<PreferencesStore>(newStoreFile())});
         api.adoptLockedUntil(lockedUntil);
         QCOMPARE(api.isDayClosed(day), closed);
@@ -174,15 +189,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("canEdit");
         QTest::addColumn<QString>("lockedUntil");
 
-        QTest::newRow("full answer") << false
-                                     << QByteArray(R"({"societe":{"raison":"Boutique","capital":1000},"can_edit_cash_movements":true,"locked_until":"2024-05-31"})")
-                                     << QByteArray(R"({"raison":"Boutique","capital":1000})") << true << "2024-05-31";
+        QTest::newRow("full answer")
+            << false
+            << QByteArray(
+                   R"({"societe":{"raison":"Boutique","capital":1000},"can_edit_cash_movements":true,"locked_until":"2024-05-31"})")
+            << QByteArray(R"({"raison":"Boutique","capital":1000})") << true << "2024-05-31";
         QTest::newRow("no societe clears it, right as text is false")
-            << false << QByteArray(R"({"can_edit_cash_movements":"true","locked_until":null})") << QByteArray("{}") << false << "";
+            << false << QByteArray(R"({"can_edit_cash_movements":"true","locked_until":null})") << QByteArray("{}")
+            << false << "";
         QTest::newRow("societe as text") << false << QByteArray(R"({"societe":"Boutique","can_edit_cash_movements":1})")
                                          << QByteArray("{}") << false << "";
-        QTest::newRow("owner keeps the right") << true << QByteArray(R"({"can_edit_cash_movements":false})")
-                                               << QByteArray("{}") << true << "";
+        QTest::newRow("owner keeps the right")
+            << true << QByteArray(R"({"can_edit_cash_movements":false})") << QByteArray("{}") << true << "";
     }
 
     void refreshSageCompany()
@@ -228,7 +246,8 @@ private Q_SLOTS:
         }
         const auto api = restoredApi(file);
         testsupport::waitFor(api->refreshSageCompany());
-        cloud.route("GET", QStringLiteral("/api/v1/caisse/meta"), http::HttpReply::json(503, R"({"detail":"Indisponible"})"));
+        cloud.route("GET", QStringLiteral("/api/v1/caisse/meta"),
+                    http::HttpReply::json(503, R"({"detail":"Indisponible"})"));
         try {
             testsupport::waitFor(api->refreshSageCompany());
             QFAIL("the refresh should have failed");
@@ -262,7 +281,8 @@ private Q_SLOTS:
         const qsizetype inCipher = prefix.size() + 20;
         tampered[inCipher] = tampered[inCipher] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
         QTest::newRow("round trip") << sealed << "abc";
-        QTest::newRow("plain value unchanged") << "plain-token" << "plain-token";
+        QTest::newRow("plain value unchanged") << "plain-token"
+                                               << "plain-token";
         QTest::newRow("tampered value reads empty") << tampered << "";
         QTest::newRow("garbage after the marker reads empty") << prefix + QStringLiteral("!!not base64!!") << "";
         QTest::newRow("too short reads empty") << prefix + QStringLiteral("AAAA") << "";
@@ -327,7 +347,8 @@ private Q_SLOTS:
         const auto api = restoredApi(file);
         QVERIFY(api->token().isEmpty());
         QVERIFY(!api->lanActive());
-        QCOMPARE(api->takeRestoreNotice(), QStringLiteral("La session enregistrée n’a pas pu être relue : reconnectez-vous."));
+        QCOMPARE(api->takeRestoreNotice(),
+                 QStringLiteral("La session enregistrée n’a pas pu être relue : reconnectez-vous."));
         QVERIFY(api->takeRestoreNotice().isEmpty());
         QSettings raw(file, QSettings::IniFormat);
         QVERIFY(!raw.contains(Keys::token));
@@ -344,7 +365,8 @@ private Q_SLOTS:
     {
         QVERIFY(platform::protectSecret(QStringLiteral("x")));
         QVERIFY2(QFile::exists(keyFile()), qPrintable(keyFile()));
-        QCOMPARE(QFile::permissions(keyFile()) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+        QCOMPARE(QFile::permissions(keyFile())
+                     & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
                  QFile::Permissions());
     }
 };

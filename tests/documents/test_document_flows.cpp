@@ -13,8 +13,8 @@ const QString request = QStringLiteral("/api/v1/caisse/sync/request");
 const QString status = QStringLiteral("/api/v1/caisse/sync/status");
 const QString document = QStringLiteral("/api/v1/caisse/document");
 const QString done = QStringLiteral("Documents Sage lus et envoyés par le pont.");
-const QString noAnswer = QStringLiteral(
-    "Le pont Sage ne répond pas. Vérifiez qu’il est ouvert sur le serveur et que la synchronisation LEDRAVINE est active.");
+const QString noAnswer = QStringLiteral("Le pont Sage ne répond pas. Vérifiez qu’il est ouvert sur le serveur et que "
+                                        "la synchronisation LEDRAVINE est active.");
 
 // The documents section shown, with a short pace for the Sage read request.
 void openDocuments(HomeFixture& home)
@@ -147,7 +147,9 @@ private Q_SLOTS:
         QFETCH(QString, error);
         HomeFixture home;
         home.server().route("POST", request, http::HttpReply::json(200, requestReply));
-        home.serve(status, statusCode == 200 ? QByteArray(R"({"status":"complete"})") : QByteArray(R"({"detail":"Pont arrêté."})"),
+        home.serve(status,
+                   statusCode == 200 ? QByteArray(R"({"status":"complete"})")
+                                     : QByteArray(R"({"detail":"Pont arrêté."})"),
                    statusCode);
         openDocuments(home);
         testsupport::waitFor(home.state().refreshAction());
@@ -198,7 +200,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("paymentLists");
         QTest::addColumn<int>("movementDetails");
         QTest::newRow("closed") << DocumentAction::Close << false << QStringList{} << 0 << 0;
-        QTest::newRow("record a payment") << DocumentAction::RecordPayment << false << QStringList{"versement FA-9"} << 0 << 0;
+        QTest::newRow("record a payment")
+            << DocumentAction::RecordPayment << false << QStringList{"versement FA-9"} << 0 << 0;
         QTest::newRow("payments, none chosen") << DocumentAction::Payments << false << QStringList{} << 1 << 0;
         QTest::newRow("payments, one opened") << DocumentAction::Payments << true << QStringList{} << 1 << 1;
     }
@@ -208,14 +211,16 @@ private Q_SLOTS:
         QFETCH(DocumentAction, pressed);
         QFETCH(bool, paymentChosen);
         HomeFixture home;
-        home.serve(document, R"({"item":{"doc_key":"FA-9","type_label":"Facture","piece":"FA-9","remaining_cents":500}})");
+        home.serve(document,
+                   R"({"item":{"doc_key":"FA-9","type_label":"Facture","piece":"FA-9","remaining_cents":500}})");
         home.serve(HomeFixture::movements, R"({"items":[{"id":4,"kind":"depense","amount_cents":500}],"total":1})");
         home.open();
         FakeDocumentWindows fake;
         fake.detailAnswer = pressed;
         if (paymentChosen)
             fake.paymentAnswer = JsonObject{{"id", 4}, {"kind", "depense"}};
-        testsupport::waitFor(home.state().documentFlow().showDocument(JsonObject{{"doc_key", "FA-9"}}, fake.windows(home.windows())));
+        testsupport::waitFor(
+            home.state().documentFlow().showDocument(JsonObject{{"doc_key", "FA-9"}}, fake.windows(home.windows())));
         QVERIFY(home.sent().contains(document + QStringLiteral("?key=FA-9")));
         QCOMPARE(fake.details.size(), 1);
         QCOMPARE(fake.details.first().title, QStringLiteral("Facture FA-9"));
@@ -223,7 +228,8 @@ private Q_SLOTS:
         QTEST(int(fake.paymentLists.size()), "paymentLists");
         QTEST(int(home.windows().details.size()), "movementDetails");
         if (!fake.paymentLists.isEmpty()) {
-            QVERIFY(home.sent().contains(HomeFixture::movements + QStringLiteral("?doc_key=FA-9&kind=versement&limit=500")));
+            QVERIFY(home.sent().contains(HomeFixture::movements
+                                         + QStringLiteral("?doc_key=FA-9&kind=versement&limit=500")));
             QCOMPARE(fake.paymentLists.first().entries.size(), 1);
         }
     }
@@ -247,7 +253,8 @@ private Q_SLOTS:
         home.open();
         FakeDocumentWindows fake;
         fake.detailAnswer = DocumentAction::Payments;
-        testsupport::waitFor(home.state().documentFlow().showDocument(JsonObject{{"doc_key", "FA-9"}}, fake.windows(home.windows())));
+        testsupport::waitFor(
+            home.state().documentFlow().showDocument(JsonObject{{"doc_key", "FA-9"}}, fake.windows(home.windows())));
         QCOMPARE(home.messages(), QStringList{"Document introuvable."});
         QCOMPARE(int(fake.details.size()), detailFails ? 0 : 1);
         QVERIFY(fake.paymentLists.isEmpty());

@@ -89,13 +89,13 @@ private Q_SLOTS:
     void paymentOnADocumentFromSearchToDetail()
     {
         // An open invoice of the last two months whose amount Sage knows.
-        const JsonObject page = testsupport::waitFor(m_api->get(
-            QStringLiteral("/api/v1/caisse/documents"),
-            {{QStringLiteral("status"), QStringLiteral("non_soldee")},
-             {QStringLiteral("type_doc"), QStringLiteral("6")},
-             {QStringLiteral("date_from"), isoDay(-90)},
-             {QStringLiteral("date_to"), isoDay(0)},
-             {QStringLiteral("limit"), QStringLiteral("500")}}));
+        const JsonObject page =
+            testsupport::waitFor(m_api->get(QStringLiteral("/api/v1/caisse/documents"),
+                                            {{QStringLiteral("status"), QStringLiteral("non_soldee")},
+                                             {QStringLiteral("type_doc"), QStringLiteral("6")},
+                                             {QStringLiteral("date_from"), isoDay(-90)},
+                                             {QStringLiteral("date_to"), isoDay(0)},
+                                             {QStringLiteral("limit"), QStringLiteral("500")}}));
         JsonObject target;
         for (const JsonObject& document : listOf(valueAt(page, "items"))) {
             if (textAt(document, "amount_source") == QLatin1String("sage_entete")
@@ -115,8 +115,8 @@ private Q_SLOTS:
         settle(home);
         home.state().select(HomeSection::Documents);
         settle(home);
-        const RangeChooser lastThreeMonths = [](QDate, QDate, QDate, QDate)
-            -> QCoro::Task<std::optional<std::pair<QDate, QDate>>> {
+        const RangeChooser lastThreeMonths = [](QDate, QDate, QDate,
+                                                QDate) -> QCoro::Task<std::optional<std::pair<QDate, QDate>>> {
             co_return std::pair{QDate::currentDate().addDays(-90), QDate::currentDate()};
         };
         testsupport::waitFor(home.state().selectRange(lastThreeMonths));

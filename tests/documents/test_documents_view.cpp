@@ -68,9 +68,8 @@ void settle(const CashHome& home)
 
 std::unique_ptr<CashHome> showDocuments(HomeFixture& fixture)
 {
-    auto home = std::make_unique<CashHome>(fixture.api(), [] {}, [] {
-        return QDateTime(QDate(2024, 6, 3), QTime(10, 0));
-    });
+    auto home = std::make_unique<CashHome>(
+        fixture.api(), [] {}, [] { return QDateTime(QDate(2024, 6, 3), QTime(10, 0)); });
     home->resize(1280, 800);
     home->show();
     if (!QTest::qWaitForWindowActive(home.get()))
@@ -158,7 +157,8 @@ private Q_SLOTS:
         delivery["doc_key"] = "BL-4";
         delivery["piece"] = "BL4";
         delivery["type_label"] = "Bon de livraison";
-        const QByteArray found = QByteArray::fromStdString(Json{{"items", Json::array({delivery})}, {"total", 1}}.dump());
+        const QByteArray found =
+            QByteArray::fromStdString(Json{{"items", Json::array({delivery})}, {"total", 1}}.dump());
         const QByteArray all = threeDocuments();
         fixture.server().route("GET", HomeFixture::documents, [found, all](const http::HttpRequest& request) {
             if (QUrlQuery(request.query).queryItemValue(QStringLiteral("q")) == QLatin1String("BL4"))
@@ -293,12 +293,12 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const JsonObject detail = Json::parse(R"({"doc_key":"FA-1","piece":"FA1"})");
-        const JsonList payments =
-            none ? JsonList{}
-                 : Json::parse(R"([{"id":4,"kind":"versement","amount_cents":2500,"method":"especes",)"
-                               R"("operation_day":"2024-06-01"},{"id":9,"kind":"versement",)"
-                               R"("amount_cents":100,"method":"cheque","operation_day":"2024-06-02"}])")
-                       .get<JsonList>();
+        const JsonList payments = none
+            ? JsonList{}
+            : Json::parse(R"([{"id":4,"kind":"versement","amount_cents":2500,"method":"especes",)"
+                          R"("operation_day":"2024-06-01"},{"id":9,"kind":"versement",)"
+                          R"("amount_cents":100,"method":"cheque","operation_day":"2024-06-02"}])")
+                  .get<JsonList>();
         auto* dialog = new DocumentPaymentsDialog(paymentsList(detail, payments, canEdit), &window);
         dialog->show();
         QWidget* content = dialog->content();
@@ -313,8 +313,7 @@ private Q_SLOTS:
         QCOMPARE(list->mapTo(content, QPoint(0, list->height())).y(), contentHeight);
         QCOMPARE(list->height() < contentHeight, canEdit);
         QCOMPARE(list->model()->rowCount(), 2);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualRect(list->model()->index(1, 0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
         QVERIFY(dialog->chosen());
         QCOMPARE(integerAt(*dialog->chosen(), "id"), 9);
     }

@@ -69,8 +69,8 @@ public:
         options.cloudBaseUrl = QStringLiteral("https://cloud.invalid");
         options.limits.cloudGet = options.limits.bridgeGet = getLimit;
         m_api = restoredSession(m_folder.filePath(QStringLiteral("session.ini")), session, options);
-        m_state = std::make_unique<CashHomeState>(*m_api, [this] { m_loggedOut = true; },
-                                                  [] { return QDateTime(QDate(2024, 6, 3), QTime(10, 0)); });
+        m_state = std::make_unique<CashHomeState>(
+            *m_api, [this] { m_loggedOut = true; }, [] { return QDateTime(QDate(2024, 6, 3), QTime(10, 0)); });
         QObject::connect(m_state.get(), &CashHomeState::message, m_state.get(),
                          [this](const QString& text, std::chrono::milliseconds duration) {
                              m_messages << text;
@@ -86,10 +86,7 @@ public:
     }
 
     // Waits until the refresh started by the state itself is over.
-    void settle()
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(!m_state->loading(), 20'000);
-    }
+    void settle() { QTRY_VERIFY_WITH_TIMEOUT(!m_state->loading(), 20'000); }
 
     // Every request since the last clear, as "path?query" (or the path alone).
     QStringList sent() const

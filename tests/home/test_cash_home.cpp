@@ -43,8 +43,11 @@ QByteArray movementsPage(int offset, int count, int total)
 {
     Json items = Json::array();
     for (int id = offset; id < offset + count; ++id)
-        items.push_back(Json{{"id", id}, {"kind", id % 2 ? "versement" : "depense"}, {"label", "Ligne"},
-                             {"method", "especes"}, {"amount_cents", 100 * id}});
+        items.push_back(Json{{"id", id},
+                             {"kind", id % 2 ? "versement" : "depense"},
+                             {"label", "Ligne"},
+                             {"method", "especes"},
+                             {"amount_cents", 100 * id}});
     return QByteArray::fromStdString(Json{{"items", items}, {"total", total}}.dump());
 }
 
@@ -66,10 +69,13 @@ QDateTime fixedNow()
 // fixture, shown at `width` × 700.
 std::unique_ptr<CashHome> showHome(HomeFixture& fixture, int width, bool* loggedOut = nullptr)
 {
-    auto home = std::make_unique<CashHome>(fixture.api(), [loggedOut] {
-        if (loggedOut)
-            *loggedOut = true;
-    }, fixedNow);
+    auto home = std::make_unique<CashHome>(
+        fixture.api(),
+        [loggedOut] {
+            if (loggedOut)
+                *loggedOut = true;
+        },
+        fixedNow);
     home->resize(width, 700);
     home->show();
     return home;
@@ -157,7 +163,8 @@ private Q_SLOTS:
     {
         HomeFixture fixture;
         fixture.open();
-        auto home = std::make_unique<CashHome>(fixture.api(), [] {}, fixedNow);
+        auto home = std::make_unique<CashHome>(
+            fixture.api(), [] {}, fixedNow);
         QCOMPARE(fixture.server().requests().size(), 0);
         home->show();
         QVERIFY(home->state().autoRefresh().isActive());
@@ -394,7 +401,8 @@ private Q_SLOTS:
                                    action == DetailAction::Reverse});
         }
         QList<DetailAction> printed;
-        MovementDetailDialog dialog(detail, [&printed](DetailAction action) { printed << action; }, &window);
+        MovementDetailDialog dialog(
+            detail, [&printed](DetailAction action) { printed << action; }, &window);
         dialog.open();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.title(), detail.title);
@@ -560,11 +568,13 @@ private Q_SLOTS:
         MovementDetail detail;
         detail.title = QStringLiteral("Versement N° 4");
         for (int line = 0; line < 40; ++line)
-            detail.lines.append({QStringLiteral("Correction par caisse1 (2024-06-0%1) : 10,00 F → 9,00 F. Motif : erreur")
-                                     .arg(line % 9 + 1),
-                                 DetailLine::Role::History});
+            detail.lines.append(
+                {QStringLiteral("Correction par caisse1 (2024-06-0%1) : 10,00 F → 9,00 F. Motif : erreur")
+                     .arg(line % 9 + 1),
+                 DetailLine::Role::History});
         detail.buttons = testsupport::everyDetailButton();
-        MovementDetailDialog dialog(detail, [](DetailAction) {}, &window);
+        MovementDetailDialog dialog(
+            detail, [](DetailAction) {}, &window);
         dialog.open();
         QTRY_VERIFY(dialog.isVisible());
         const QRect card = dialog.card()->geometry();
@@ -588,9 +598,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("formTitle");
-        QTest::newRow("Nouveau versement") << "Nouveau versement" << "Versement";
-        QTest::newRow("Nouvelle dépense") << "Nouvelle dépense" << "Dépense";
-        QTest::newRow("Rechercher une pièce") << "Rechercher une pièce" << "";
+        QTest::newRow("Nouveau versement") << "Nouveau versement"
+                                           << "Versement";
+        QTest::newRow("Nouvelle dépense") << "Nouvelle dépense"
+                                          << "Dépense";
+        QTest::newRow("Rechercher une pièce") << "Rechercher une pièce"
+                                              << "";
     }
 
     void quickActions()
@@ -612,8 +625,8 @@ private Q_SLOTS:
         QTRY_VERIFY(home->findChild<MovementForm*>());
         auto* form = home->findChild<MovementForm*>();
         QCOMPARE(form->title(), formTitle);
-        QCOMPARE(form->state().kind(), formTitle == QLatin1String("Versement") ? QStringLiteral("versement")
-                                                                               : QStringLiteral("depense"));
+        QCOMPARE(form->state().kind(),
+                 formTitle == QLatin1String("Versement") ? QStringLiteral("versement") : QStringLiteral("depense"));
         QVERIFY(!form->state().doc());
         form->closeButton()->click();
         QTRY_VERIFY(!home->findChild<MovementForm*>());

@@ -62,7 +62,8 @@ private Q_SLOTS:
             titles << titlesOf(section).title;
             labels << titlesOf(section).shortLabel;
         }
-        QCOMPARE(titles, (QStringList{"Vue du jour", "Documents Sage", "Nouvelle saisie", "Journal", "États et clôture"}));
+        QCOMPARE(titles,
+                 (QStringList{"Vue du jour", "Documents Sage", "Nouvelle saisie", "Journal", "États et clôture"}));
         QCOMPARE(labels, (QStringList{"Accueil", "Pièces", "Saisir", "Journal", "États"}));
     }
 };

@@ -61,27 +61,47 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QStringList>("expected");
         const QString meta = HomeFixture::meta;
-        QTest::newRow("day view") << 0 << "" << "" << ""
+        QTest::newRow("day view") << 0 << ""
+                                  << ""
+                                  << ""
                                   << QStringList{meta, "/api/v1/caisse/reports/daily?day=2024-06-03",
                                                  "/api/v1/caisse/summary?day=2024-06-03"};
         QTest::newRow("documents, empty filters still send q and status")
-            << 1 << "" << "" << ""
-            << QStringList{"/api/v1/caisse/documents?q&status&date_from=2024-06-03&date_to=2024-06-03&limit=80&offset=0",
-                           meta};
+            << 1 << ""
+            << ""
+            << ""
+            << QStringList{
+                   "/api/v1/caisse/documents?q&status&date_from=2024-06-03&date_to=2024-06-03&limit=80&offset=0", meta};
         QTest::newRow("documents, type and balance filters")
-            << 1 << "" << "6" << "non_soldee"
-            << QStringList{"/api/v1/caisse/documents?q&status=non_soldee&type_doc=6&date_from=2024-06-03&date_to=2024-06-03&limit=80&offset=0",
-                           meta};
-        QTest::newRow("new entry") << 2 << "" << "" << "" << QStringList{meta};
+            << 1 << ""
+            << "6"
+            << "non_soldee"
+            << QStringList{
+                   "/api/v1/caisse/"
+                   "documents?q&status=non_soldee&type_doc=6&date_from=2024-06-03&date_to=2024-06-03&limit=80&offset=0",
+                   meta};
+        QTest::newRow("new entry") << 2 << ""
+                                   << ""
+                                   << "" << QStringList{meta};
         QTest::newRow("journal, empty kind still sent")
-            << 3 << "" << "" << ""
-            << QStringList{meta, "/api/v1/caisse/mouvements?date_from=2024-06-03&date_to=2024-06-03&kind&limit=100&offset=0"};
+            << 3 << ""
+            << ""
+            << ""
+            << QStringList{meta,
+                           "/api/v1/caisse/mouvements?date_from=2024-06-03&date_to=2024-06-03&kind&limit=100&offset=0"};
         QTest::newRow("journal, expenses")
-            << 3 << "depense" << "" << ""
-            << QStringList{meta, "/api/v1/caisse/mouvements?date_from=2024-06-03&date_to=2024-06-03&kind=depense&limit=100&offset=0"};
+            << 3 << "depense"
+            << ""
+            << ""
+            << QStringList{
+                   meta,
+                   "/api/v1/caisse/mouvements?date_from=2024-06-03&date_to=2024-06-03&kind=depense&limit=100&offset=0"};
         // One after the other, so in this order.
-        QTest::newRow("reports")
-            << 4 << "" << "" << "" << QStringList{meta, "/api/v1/caisse/closings", "/api/v1/caisse/summary?day=2024-06-03"};
+        QTest::newRow("reports") << 4 << ""
+                                 << ""
+                                 << ""
+                                 << QStringList{meta, "/api/v1/caisse/closings",
+                                                "/api/v1/caisse/summary?day=2024-06-03"};
     }
 
     void queries()
@@ -130,7 +150,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("total");
         QTest::addColumn<QStringList>("offsets");
         QTest::addColumn<QList<int>>("loaded");
-        QTest::newRow("journal, 250 movements") << 3 << 250 << QStringList{"0", "100", "200"} << QList<int>{100, 200, 250};
+        QTest::newRow("journal, 250 movements")
+            << 3 << 250 << QStringList{"0", "100", "200"} << QList<int>{100, 200, 250};
         QTest::newRow("documents, 95 documents") << 1 << 95 << QStringList{"0", "80"} << QList<int>{80, 95};
     }
 
@@ -144,7 +165,8 @@ private Q_SLOTS:
         const bool journal = section == 3;
         const QString path = journal ? HomeFixture::movements : HomeFixture::documents;
         const char* key = journal ? "id" : "number";
-        home.server().route("GET", path, [key, total](const HttpRequest& request) { return pagedReply(request, key, total); });
+        home.server().route("GET", path,
+                            [key, total](const HttpRequest& request) { return pagedReply(request, key, total); });
         home.open();
         auto& state = home.state();
         auto count = [&] { return journal ? state.movements().size() : state.documents().size(); };
@@ -199,7 +221,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
         QTest::newRow("day view, daily report refused")
-            << 0 << HomeFixture::daily << 503 << QByteArray(R"({"detail":"Pont indisponible."})") << "Pont indisponible.";
+            << 0 << HomeFixture::daily << 503 << QByteArray(R"({"detail":"Pont indisponible."})")
+            << "Pont indisponible.";
         QTest::newRow("day view, meta refused")
             << 0 << HomeFixture::meta << 500 << QByteArray("{}") << "Erreur du serveur (500).";
         QTest::newRow("documents, unreadable reply")
@@ -213,7 +236,8 @@ private Q_SLOTS:
         QTest::newRow("new entry, meta refused")
             << 2 << HomeFixture::meta << 403 << QByteArray(R"({"detail":"Session expirée."})") << "Session expirée.";
         QTest::newRow("journal, movements refused")
-            << 3 << HomeFixture::movements << 503 << QByteArray(R"({"detail":"Pont indisponible."})") << "Pont indisponible.";
+            << 3 << HomeFixture::movements << 503 << QByteArray(R"({"detail":"Pont indisponible."})")
+            << "Pont indisponible.";
         QTest::newRow("journal, meta refused")
             << 3 << HomeFixture::meta << 401 << QByteArray(R"({"detail":"Jeton invalide."})") << "Jeton invalide.";
     }
@@ -352,12 +376,14 @@ private Q_SLOTS:
                                 : QByteArray(R"({"detail":"Clôtures illisibles."})"),
                    closingsWork ? 200 : 500);
         home.serve(HomeFixture::summary,
-                   summaryWorks ? QByteArray(R"({"balance_cents":200})") : QByteArray(R"({"detail":"Résumé indisponible."})"),
+                   summaryWorks ? QByteArray(R"({"balance_cents":200})")
+                                : QByteArray(R"({"detail":"Résumé indisponible."})"),
                    summaryWorks ? 200 : 503);
         testsupport::waitFor(state.refresh());
 
         QCOMPARE(state.error(), error);
-        QCOMPARE(textAt(valueAt(state.meta(), "societe"), "raison"), metaWorks ? QStringLiteral("Après") : QStringLiteral("Avant"));
+        QCOMPARE(textAt(valueAt(state.meta(), "societe"), "raison"),
+                 metaWorks ? QStringLiteral("Après") : QStringLiteral("Avant"));
         QCOMPARE(state.closings().size(), size_t(closingsWork ? 2 : 0));
         QCOMPARE(integerAt(state.summary(), "balance_cents"), summaryWorks ? 200 : 100);
     }
@@ -391,7 +417,6 @@ private Q_SLOTS:
         state.autoRefreshTick();
         home.settle();
         QCOMPARE(home.server().requests().size(), requests);
-
     }
 
     void automaticRefreshWaitsForTheRunningOne()

@@ -49,10 +49,7 @@ class TestHomeSandbox final : public QObject
     SandboxProcess m_sandbox;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(m_sandbox.start(), qPrintable(m_sandbox.errorString()));
-    }
+    void initTestCase() { QVERIFY2(m_sandbox.start(), qPrintable(m_sandbox.errorString())); }
 
     void journalListsWhatTheServerHas()
     {
@@ -73,20 +70,29 @@ private Q_SLOTS:
         QCOMPARE(home.dayView()->cashTile()->figure(), displayAmount(valueAt(summary, "balance_cents")));
 
         // A payment on a document that is still owed, recorded on the server.
-        const JsonObject documents = testsupport::waitFor(api.get(
-            QStringLiteral("/api/v1/caisse/documents"),
-            {{QStringLiteral("q"), QString()}, {QStringLiteral("status"), QStringLiteral("non_soldee")},
-             {QStringLiteral("limit"), QStringLiteral("1")}}));
+        const JsonObject documents =
+            testsupport::waitFor(api.get(QStringLiteral("/api/v1/caisse/documents"),
+                                         {{QStringLiteral("q"), QString()},
+                                          {QStringLiteral("status"), QStringLiteral("non_soldee")},
+                                          {QStringLiteral("limit"), QStringLiteral("1")}}));
         const JsonList owed = listOf(valueAt(documents, "items"));
         QVERIFY(!owed.empty());
         const JsonObject& document = owed.front();
-        const JsonObject recorded = testsupport::waitFor(api.post(
-            QStringLiteral("/api/v1/caisse/mouvements"),
-            JsonObject{{"request_id", "home-e2e-1"}, {"kind", "versement"}, {"operation_day", today().toStdString()},
-                       {"method", "especes"}, {"mode", "partiel"}, {"amount", "125"},
-                       {"doc_key", valueAt(document, "doc_key")}, {"client_code", valueAt(document, "client_code")},
-                       {"label", "Versement de bout en bout"}, {"category", ""}, {"payee", ""}, {"note", ""},
-                       {"external_ref", ""}}));
+        const JsonObject recorded =
+            testsupport::waitFor(api.post(QStringLiteral("/api/v1/caisse/mouvements"),
+                                          JsonObject{{"request_id", "home-e2e-1"},
+                                                     {"kind", "versement"},
+                                                     {"operation_day", today().toStdString()},
+                                                     {"method", "especes"},
+                                                     {"mode", "partiel"},
+                                                     {"amount", "125"},
+                                                     {"doc_key", valueAt(document, "doc_key")},
+                                                     {"client_code", valueAt(document, "client_code")},
+                                                     {"label", "Versement de bout en bout"},
+                                                     {"category", ""},
+                                                     {"payee", ""},
+                                                     {"note", ""},
+                                                     {"external_ref", ""}}));
         const JsonObject movement = mapOf(valueAt(recorded, "item"));
         const qint64 id = integerAt(movement, "id");
         QVERIFY(id > 0);
@@ -102,7 +108,8 @@ private Q_SLOTS:
         QVERIFY(row >= 0);
         const QModelIndex card = list->model()->index(row);
         QCOMPARE(card.data().toString(), QStringLiteral("Versement N° %1").arg(id));
-        QCOMPARE(card.data(ui::CardDelegate::SubtitleRole).toString(), QStringLiteral("Versement de bout en bout • Espèces"));
+        QCOMPARE(card.data(ui::CardDelegate::SubtitleRole).toString(),
+                 QStringLiteral("Versement de bout en bout • Espèces"));
         QCOMPARE(card.data(ui::CardDelegate::TrailingRole).toString(), QStringLiteral("+125,00 F"));
         QCOMPARE(home.journalView()->countLine()->text(),
                  QStringLiteral("%1 mouvements").arg(home.state().movementsTotal()));
@@ -113,7 +120,8 @@ private Q_SLOTS:
         QCOMPARE(integerAt(home.dayView()->latest()->model()->record(0), "id"), id);
 
         // Its detail opens with the histories the server keeps (none yet).
-        auto showing = home.state().movementOperations().showMovement(list->model()->record(row), movementWindowsOver(home.state().api(), &home));
+        auto showing = home.state().movementOperations().showMovement(list->model()->record(row),
+                                                                      movementWindowsOver(home.state().api(), &home));
         QTRY_VERIFY_WITH_TIMEOUT(openDetail() != nullptr, 30'000);
         MovementDetailDialog* dialog = openDetail();
         QCOMPARE(dialog->title(), QStringLiteral("Versement N° %1").arg(id));

@@ -90,10 +90,11 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QDate>>("chosen");
         QTest::addColumn<QDate>("initial");
         QTest::addColumn<QString>("day");
-        QTest::newRow("a day is picked") << "" << std::optional<QDate>(QDate(2024, 5, 2)) << QDate(2024, 6, 3) << "2024-05-02";
+        QTest::newRow("a day is picked") << "" << std::optional<QDate>(QDate(2024, 5, 2)) << QDate(2024, 6, 3)
+                                         << "2024-05-02";
         QTest::newRow("dismissed") << "" << std::optional<QDate>() << QDate(2024, 6, 3) << "2024-06-03";
-        QTest::newRow("opens on the stored day") << "2024-02-29" << std::optional<QDate>(QDate(2024, 3, 1))
-                                                 << QDate(2024, 2, 29) << "2024-03-01";
+        QTest::newRow("opens on the stored day")
+            << "2024-02-29" << std::optional<QDate>(QDate(2024, 3, 1)) << QDate(2024, 2, 29) << "2024-03-01";
     }
 
     void dayPicker()
@@ -133,7 +134,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("day");
         QTest::addColumn<QString>("label");
         QTest::newRow("a single day moves the day") << QDate(2024, 5, 7) << QDate(2024, 5, 7) << "2024-05-07"
-                                                     << "Du 07/05/2024 au 07/05/2024";
+                                                    << "Du 07/05/2024 au 07/05/2024";
         QTest::newRow("a month leaves the day") << QDate(2024, 3, 1) << QDate(2024, 3, 31) << "2024-06-03"
                                                 << "Du 01/03/2024 au 31/03/2024";
     }
@@ -159,8 +160,9 @@ private Q_SLOTS:
         QCOMPARE(state.dateTo(), to.toString(Qt::ISODate));
         QCOMPARE(state.rangeLabel(), label);
         QVERIFY(!state.periodIsToday());
-        QVERIFY(home.sent().contains(QStringLiteral("/api/v1/caisse/mouvements?date_from=%1&date_to=%2&kind&limit=100&offset=0")
-                                         .arg(state.dateFrom(), state.dateTo())));
+        QVERIFY(home.sent().contains(
+            QStringLiteral("/api/v1/caisse/mouvements?date_from=%1&date_to=%2&kind&limit=100&offset=0")
+                .arg(state.dateFrom(), state.dateTo())));
 
         // Dismissing the picker changes nothing and loads nothing.
         home.server().clearRequests();
@@ -258,9 +260,9 @@ private Q_SLOTS:
         QTest::newRow("closed, then recorded")
             << FormResult{Outcome::SavedAfterClose, {}} << HomeSection::Journal
             << QStringList{"Mouvement enregistré.", "Mouvement enregistré.", "Mouvement enregistré."};
-        QTest::newRow("closed, then refused") << FormResult{Outcome::FailedAfterClose, QStringLiteral("Montant invalide.")}
-                                              << HomeSection::Day
-                                              << QStringList{"Montant invalide.", "Montant invalide.", "Montant invalide."};
+        QTest::newRow("closed, then refused")
+            << FormResult{Outcome::FailedAfterClose, QStringLiteral("Montant invalide.")} << HomeSection::Day
+            << QStringList{"Montant invalide.", "Montant invalide.", "Montant invalide."};
     }
 
     void entry()
@@ -277,7 +279,8 @@ private Q_SLOTS:
         home.settle();
         testsupport::waitFor(state.entry(windows.entryOpener(), QStringLiteral("depense")));
         home.settle();
-        testsupport::waitFor(state.entry(windows.entryOpener(), QStringLiteral("versement"), JsonObject{{"doc_key", "FA-7"}}));
+        testsupport::waitFor(
+            state.entry(windows.entryOpener(), QStringLiteral("versement"), JsonObject{{"doc_key", "FA-7"}}));
         home.settle();
         QCOMPARE(windows.entries, (QStringList{"versement", "depense", "versement FA-7"}));
         QCOMPARE(state.section(), section);
@@ -293,8 +296,10 @@ private Q_SLOTS:
         for (int id = 1; id <= 12; ++id)
             twelve.push_back(Json{{"id", id}});
         QTest::newRow("twelve: the last eight, newest first")
-            << QByteArray::fromStdString(Json{{"movements", twelve}}.dump()) << QList<qint64>{12, 11, 10, 9, 8, 7, 6, 5};
-        QTest::newRow("three") << QByteArray(R"({"movements":[{"id":1},{"id":2},5,{"id":3}]})") << QList<qint64>{3, 2, 1};
+            << QByteArray::fromStdString(Json{{"movements", twelve}}.dump())
+            << QList<qint64>{12, 11, 10, 9, 8, 7, 6, 5};
+        QTest::newRow("three") << QByteArray(R"({"movements":[{"id":1},{"id":2},5,{"id":3}]})")
+                               << QList<qint64>{3, 2, 1};
         QTest::newRow("no movements key") << QByteArray("{}") << QList<qint64>{};
         QTest::newRow("not a list") << QByteArray(R"({"movements":"none"})") << QList<qint64>{};
     }
@@ -323,13 +328,15 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("requests");
         QTest::addColumn<int>("historyLines");
         const QByteArray payment = R"({"id":42,"kind":"versement","operation_day":"2024-06-03","amount_cents":1000})";
-        const QStringList both{"/api/v1/caisse/mouvements/42/affectations", "/api/v1/caisse/mouvements/42/modifications"};
+        const QStringList both{"/api/v1/caisse/mouvements/42/affectations",
+                               "/api/v1/caisse/mouvements/42/modifications"};
         QTest::newRow("both answer") << payment << 200 << 200 << both << 3;
         QTest::newRow("allocations fail") << payment << 500 << 200 << both << 2;
         QTest::newRow("corrections fail") << payment << 200 << 503 << both << 1;
         QTest::newRow("both fail") << payment << 404 << 500 << both << 0;
         QTest::newRow("expense loads nothing")
-            << QByteArray(R"({"id":43,"kind":"depense","operation_day":"2024-06-03"})") << 200 << 200 << QStringList{} << 0;
+            << QByteArray(R"({"id":43,"kind":"depense","operation_day":"2024-06-03"})") << 200 << 200 << QStringList{}
+            << 0;
         QTest::newRow("payment with a text id loads nothing")
             << QByteArray(R"({"id":"42/../../x","kind":"versement"})") << 200 << 200 << QStringList{} << 0;
     }
@@ -348,32 +355,37 @@ private Q_SLOTS:
         clock.start();
         qint64 allocationsAskedAt = -1;
         qint64 correctionsAskedAt = -1;
-        home.server().route("GET", QStringLiteral("/api/v1/caisse/mouvements/42/affectations"),
+        home.server().route(
+            "GET", QStringLiteral("/api/v1/caisse/mouvements/42/affectations"), [&](const http::HttpRequest&) {
+                allocationsAskedAt = clock.elapsed();
+                return http::HttpReply::json(
+                           allocationsStatus,
+                           R"({"items":[{"old_doc_key":"FA-1","new_doc_key":"FA-2","created_at":"t1"}]})")
+                    .after(200ms);
+            });
+        home.server().route("GET", QStringLiteral("/api/v1/caisse/mouvements/42/modifications"),
                             [&](const http::HttpRequest&) {
-                                allocationsAskedAt = clock.elapsed();
-                                return http::HttpReply::json(allocationsStatus,
-                                                             R"({"items":[{"old_doc_key":"FA-1","new_doc_key":"FA-2","created_at":"t1"}]})")
-                                    .after(200ms);
-                            });
-        home.server().route("GET", QStringLiteral("/api/v1/caisse/mouvements/42/modifications"), [&](const http::HttpRequest&) {
-            correctionsAskedAt = clock.elapsed();
-            return http::HttpReply::json(correctionsStatus, R"({"items":[
+                                correctionsAskedAt = clock.elapsed();
+                                return http::HttpReply::json(correctionsStatus, R"({"items":[
                        {"author":"a","created_at":"t2","reason":"r1","old_values":{"amount_cents":100},"new_values":{"amount_cents":90}},
                        {"author":"b","created_at":"t3","reason":"r2","old_values":{"amount_cents":90},"new_values":{"amount_cents":80}}]})");
-        });
+                            });
         home.open();
-        testsupport::waitFor(home.state().movementOperations().showMovement(Json::parse(movement.toStdString()), home.windows().movementWindows()));
+        testsupport::waitFor(home.state().movementOperations().showMovement(Json::parse(movement.toStdString()),
+                                                                            home.windows().movementWindows()));
         QCOMPARE(home.sent(), requests);
         if (requests.size() == 2)
             QVERIFY2(correctionsAskedAt - allocationsAskedAt >= 200,
                      "the corrections are asked only once the allocations have answered");
         QCOMPARE(home.windows().details.size(), 1);
         const MovementDetail& detail = home.windows().details.first();
-        const auto history = std::count_if(detail.lines.cbegin(), detail.lines.cend(),
-                                           [](const DetailLine& line) { return line.role == DetailLine::Role::History; });
+        const auto history = std::count_if(detail.lines.cbegin(), detail.lines.cend(), [](const DetailLine& line) {
+            return line.role == DetailLine::Role::History;
+        });
         QCOMPARE(int(history), historyLines);
         if (!requests.isEmpty()) {
-            QCOMPARE(listOf(valueAt(detail.record, "allocation_history")).size(), size_t(allocationsStatus == 200 ? 1 : 0));
+            QCOMPARE(listOf(valueAt(detail.record, "allocation_history")).size(),
+                     size_t(allocationsStatus == 200 ? 1 : 0));
             QCOMPARE(listOf(valueAt(detail.record, "edit_history")).size(), size_t(correctionsStatus == 200 ? 2 : 0));
         }
         QVERIFY(home.messages().isEmpty());
@@ -389,8 +401,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("messages");
         QTest::addColumn<QString>("asked");
         QTest::newRow("closed") << QList<DetailAction>{} << DetailAction::Close << 0 << "";
-        QTest::newRow("PDF and Excel, then closed") << QList<DetailAction>{DetailAction::Pdf, DetailAction::Excel}
-                                                    << DetailAction::Close << 2 << "";
+        QTest::newRow("PDF and Excel, then closed")
+            << QList<DetailAction>{DetailAction::Pdf, DetailAction::Excel} << DetailAction::Close << 2 << "";
         QTest::newRow("Modifier") << QList<DetailAction>{} << DetailAction::Edit << 0 << "correction form";
         QTest::newRow("Rapprocher Sage") << QList<DetailAction>{} << DetailAction::Reconcile << 0
                                          << "Rapprocher avec Sage ?";
@@ -408,8 +420,8 @@ private Q_SLOTS:
         home.open({.owner = true});
         home.windows().pressWhileOpen = pressed;
         home.windows().closeWith = closedWith;
-        testsupport::waitFor(home.state().movementOperations().showMovement(JsonObject{{"id", 5}, {"kind", "versement"}},
-                                                       home.windows().movementWindows()));
+        testsupport::waitFor(home.state().movementOperations().showMovement(
+            JsonObject{{"id", 5}, {"kind", "versement"}}, home.windows().movementWindows()));
         QTRY_COMPARE(home.messages().size(), messages);
         for (const auto& message : home.messages())
             QCOMPARE(message, operationDone);
@@ -443,7 +455,7 @@ private Q_SLOTS:
         home.windows().pressWhileOpen = {DetailAction::Pdf};
         home.windows().voucherFailure = QStringLiteral("Le serveur ne répond pas.");
         testsupport::waitFor(home.state().movementOperations().showMovement(JsonObject{{"id", 5}, {"kind", "depense"}},
-                                                       home.windows().movementWindows()));
+                                                                            home.windows().movementWindows()));
         QTRY_COMPARE(home.messages().size(), 1);
         QCOMPARE(home.messages().first(), QStringLiteral("Le serveur ne répond pas."));
     }

@@ -58,7 +58,10 @@ QStringList progressLines(const QStringList& errLines)
 QString lastProgress(qint64 count, const QString& noun)
 {
     const qint64 pages = qMax<qint64>(1, (count + 999) / 1000);
-    return QStringLiteral("page %1 : %2 %3%4").arg(pages).arg(count).arg(noun, count > 1 ? QStringLiteral("s") : QString());
+    return QStringLiteral("page %1 : %2 %3%4")
+        .arg(pages)
+        .arg(count)
+        .arg(noun, count > 1 ? QStringLiteral("s") : QString());
 }
 
 QByteArray contentOf(const QString& path)
@@ -149,7 +152,8 @@ class TestExport final : public QObject
         }
         result.exitCode = process.exitCode();
         result.out = QString::fromUtf8(process.readAllStandardOutput());
-        result.errLines = QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        result.errLines =
+            QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         return result;
     }
 
@@ -160,11 +164,15 @@ class TestExport final : public QObject
         QVERIFY(server.listen());
         server.route("GET", QStringLiteral("/api/v1/caisse/meta"),
                      testsupport::HttpReply::json(200, R"({"societe":{"raison":"Quincaillerie du Plateau"}})"));
-        const Json payment{{"id", 5},         {"operation_day", "2024-06-07"}, {"kind", "versement"},
-                           {"method", "especes"}, {"amount_cents", 150000},       {"label", label.toStdString()}};
+        const Json payment{{"id", 5},
+                           {"operation_day", "2024-06-07"},
+                           {"kind", "versement"},
+                           {"method", "especes"},
+                           {"amount_cents", 150000},
+                           {"label", label.toStdString()}};
         server.route("GET", QStringLiteral("/api/v1/caisse/mouvements"),
-                     testsupport::HttpReply::json(200, QByteArray::fromStdString(
-                                                           Json{{"items", Json::array({payment})}, {"total", 1}}.dump())));
+                     testsupport::HttpReply::json(
+                         200, QByteArray::fromStdString(Json{{"items", Json::array({payment})}, {"total", 1}}.dump())));
         server.setFallback(testsupport::HttpReply::json(200, R"({"items":[],"total":0})"));
     }
 
@@ -173,16 +181,23 @@ class TestExport final : public QObject
     {
         const QString config = path(QStringLiteral("local-config-%1").arg(QTest::currentTestFunction()));
         testsupport::restoredSession(config + QStringLiteral("/LEDRAVINE/ledravine.conf"),
-                                     {.baseUrl = server.baseUrl(), .token = QStringLiteral("jeton-local"),
+                                     {.baseUrl = server.baseUrl(),
+                                      .token = QStringLiteral("jeton-local"),
                                       .username = QStringLiteral("caisse1")});
         return config;
     }
 
     static QStringList voucherOfThePayment(const QString& output, const QString& format)
     {
-        return {QStringLiteral("voucher"), QStringLiteral("--day"), QStringLiteral("2024-06-07"),
-                QStringLiteral("--id"),    QStringLiteral("5"),     QStringLiteral("--format"),
-                format,                    QStringLiteral("--output"), output};
+        return {QStringLiteral("voucher"),
+                QStringLiteral("--day"),
+                QStringLiteral("2024-06-07"),
+                QStringLiteral("--id"),
+                QStringLiteral("5"),
+                QStringLiteral("--format"),
+                format,
+                QStringLiteral("--output"),
+                output};
     }
 
     // The server's "total" of a list with `query`.
@@ -251,8 +266,8 @@ private Q_SLOTS:
         journal.lastDay = QStringLiteral("2024-03-31");
         journal.output = QStringLiteral("mars.pdf");
         QTest::newRow("journal of every kind")
-            << QStringList{QStringLiteral("journal"), QStringLiteral("--from"), QStringLiteral("2024-03-01"),
-                           QStringLiteral("--to"), QStringLiteral("2024-03-31"), QStringLiteral("--output"),
+            << QStringList{QStringLiteral("journal"), QStringLiteral("--from"),     QStringLiteral("2024-03-01"),
+                           QStringLiteral("--to"),    QStringLiteral("2024-03-31"), QStringLiteral("--output"),
                            QStringLiteral("mars.pdf")}
             << journal;
 
@@ -260,9 +275,9 @@ private Q_SLOTS:
         workbook.format = CashReportFormat::excel;
         workbook.output = QStringLiteral("mars.xlsx");
         QTest::newRow("journal as a workbook")
-            << QStringList{QStringLiteral("journal"), QStringLiteral("--from"), QStringLiteral("2024-03-01"),
-                           QStringLiteral("--to"), QStringLiteral("2024-03-31"), QStringLiteral("--format"),
-                           QStringLiteral("xlsx"), QStringLiteral("--output"), QStringLiteral("mars.xlsx")}
+            << QStringList{QStringLiteral("journal"), QStringLiteral("--from"),     QStringLiteral("2024-03-01"),
+                           QStringLiteral("--to"),    QStringLiteral("2024-03-31"), QStringLiteral("--format"),
+                           QStringLiteral("xlsx"),    QStringLiteral("--output"),   QStringLiteral("mars.xlsx")}
             << workbook;
 
         ExportCommand expenses = journal;
@@ -271,9 +286,14 @@ private Q_SLOTS:
         expenses.lastDay = QStringLiteral("2024-02-29");
         expenses.output = QStringLiteral("/srv/exports/depenses.pdf");
         QTest::newRow("expenses of one leap day, values after =")
-            << QStringList{QStringLiteral("journal"), QStringLiteral("--output=/srv/exports/depenses.pdf"),
-                           QStringLiteral("--kind=depense"), QStringLiteral("--format"), QStringLiteral("pdf"),
-                           QStringLiteral("--to=2024-02-29"), QStringLiteral("--from"), QStringLiteral("2024-02-29")}
+            << QStringList{QStringLiteral("journal"),
+                           QStringLiteral("--output=/srv/exports/depenses.pdf"),
+                           QStringLiteral("--kind=depense"),
+                           QStringLiteral("--format"),
+                           QStringLiteral("pdf"),
+                           QStringLiteral("--to=2024-02-29"),
+                           QStringLiteral("--from"),
+                           QStringLiteral("2024-02-29")}
             << expenses;
 
         ExportCommand documents;
@@ -285,10 +305,10 @@ private Q_SLOTS:
         documents.search = QStringLiteral("--DUPONT");
         documents.output = QStringLiteral("bl.pdf");
         QTest::newRow("delivery notes with a search starting with dashes")
-            << QStringList{QStringLiteral("documents"), QStringLiteral("--status"), QStringLiteral("non_soldee"),
-                           QStringLiteral("--from"), QStringLiteral("2023-12-01"), QStringLiteral("--to"),
-                           QStringLiteral("2024-01-15"), QStringLiteral("--type"), QStringLiteral("3"),
-                           QStringLiteral("--search"), QStringLiteral("--DUPONT"), QStringLiteral("--output"),
+            << QStringList{QStringLiteral("documents"),  QStringLiteral("--status"),   QStringLiteral("non_soldee"),
+                           QStringLiteral("--from"),     QStringLiteral("2023-12-01"), QStringLiteral("--to"),
+                           QStringLiteral("2024-01-15"), QStringLiteral("--type"),     QStringLiteral("3"),
+                           QStringLiteral("--search"),   QStringLiteral("--DUPONT"),   QStringLiteral("--output"),
                            QStringLiteral("bl.pdf")}
             << documents;
 
@@ -297,11 +317,11 @@ private Q_SLOTS:
         voucher.day = QStringLiteral("2024-06-07");
         voucher.movementId = 9'000'000'001;
         voucher.output = QStringLiteral("piece.pdf");
-        QTest::newRow("voucher")
-            << QStringList{QStringLiteral("voucher"), QStringLiteral("--id"), QStringLiteral("9000000001"),
-                           QStringLiteral("--day"), QStringLiteral("2024-06-07"), QStringLiteral("--output"),
-                           QStringLiteral("piece.pdf")}
-            << voucher;
+        QTest::newRow("voucher") << QStringList{QStringLiteral("voucher"),    QStringLiteral("--id"),
+                                                QStringLiteral("9000000001"), QStringLiteral("--day"),
+                                                QStringLiteral("2024-06-07"), QStringLiteral("--output"),
+                                                QStringLiteral("piece.pdf")}
+                                 << voucher;
     }
 
     void acceptedCommands()
@@ -329,18 +349,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
 
         const auto journal = [](QStringList extra) {
-            return QStringList{QStringLiteral("journal"), QStringLiteral("--from"), QStringLiteral("2024-03-01"),
-                               QStringLiteral("--to"), QStringLiteral("2024-03-31"), QStringLiteral("--output"),
+            return QStringList{QStringLiteral("journal"), QStringLiteral("--from"),     QStringLiteral("2024-03-01"),
+                               QStringLiteral("--to"),    QStringLiteral("2024-03-31"), QStringLiteral("--output"),
                                QStringLiteral("out.pdf")}
-                   + extra;
+            + extra;
         };
         const auto documents = [](QStringList extra) {
-            return QStringList{QStringLiteral("documents"), QStringLiteral("--status"), QStringLiteral("soldee"),
-                               QStringLiteral("--from"), QStringLiteral("2024-03-01"), QStringLiteral("--to"),
-                               QStringLiteral("2024-03-31"), QStringLiteral("--output"), QStringLiteral("out.pdf")}
-                   + extra;
+            return QStringList{QStringLiteral("documents"),  QStringLiteral("--status"),   QStringLiteral("soldee"),
+                               QStringLiteral("--from"),     QStringLiteral("2024-03-01"), QStringLiteral("--to"),
+                               QStringLiteral("2024-03-31"), QStringLiteral("--output"),   QStringLiteral("out.pdf")}
+            + extra;
         };
-        const QStringList voucher{QStringLiteral("voucher"), QStringLiteral("--day"), QStringLiteral("2024-03-01"),
+        const QStringList voucher{QStringLiteral("voucher"),  QStringLiteral("--day"),   QStringLiteral("2024-03-01"),
                                   QStringLiteral("--output"), QStringLiteral("out.pdf"), QStringLiteral("--id")};
 
         QTest::newRow("no command") << QStringList{} << QStringLiteral("Commande manquante");
@@ -350,14 +370,14 @@ private Q_SLOTS:
         QTest::newRow("unknown option") << journal({QStringLiteral("--couleur"), QStringLiteral("rouge")})
                                         << QStringLiteral("Option inconnue pour journal : --couleur");
         QTest::newRow("option of another command") << journal({QStringLiteral("--status"), QStringLiteral("soldee")})
-                                                    << QStringLiteral("Option inconnue pour journal : --status");
+                                                   << QStringLiteral("Option inconnue pour journal : --status");
         QTest::newRow("stray word") << journal({QStringLiteral("soldee")}) << QStringLiteral("Argument inattendu");
         QTest::newRow("option given twice") << journal({QStringLiteral("--to"), QStringLiteral("2024-04-30")})
                                             << QStringLiteral("--to est donnée deux fois");
-        QTest::newRow("value missing at the end") << journal({QStringLiteral("--kind")})
-                                                  << QStringLiteral("--kind attend une valeur");
+        QTest::newRow("value missing at the end")
+            << journal({QStringLiteral("--kind")}) << QStringLiteral("--kind attend une valeur");
         QTest::newRow("option instead of a value")
-            << QStringList{QStringLiteral("journal"), QStringLiteral("--from"), QStringLiteral("--to"),
+            << QStringList{QStringLiteral("journal"),    QStringLiteral("--from"),   QStringLiteral("--to"),
                            QStringLiteral("2024-03-31"), QStringLiteral("--output"), QStringLiteral("out.pdf")}
             << QStringLiteral("--from attend une valeur");
         QTest::newRow("no output") << QStringList{QStringLiteral("journal"), QStringLiteral("--from"),
@@ -368,40 +388,41 @@ private Q_SLOTS:
                                                     QStringLiteral("2024-03-01"), QStringLiteral("--output"),
                                                     QStringLiteral("out.pdf")}
                                      << QStringLiteral("--to est obligatoire");
-        QTest::newRow("no status") << QStringList{QStringLiteral("documents"), QStringLiteral("--from"),
+        QTest::newRow("no status") << QStringList{QStringLiteral("documents"),  QStringLiteral("--from"),
                                                   QStringLiteral("2024-03-01"), QStringLiteral("--to"),
                                                   QStringLiteral("2024-03-31"), QStringLiteral("--output"),
                                                   QStringLiteral("out.pdf")}
                                    << QStringLiteral("--status est obligatoire");
         QTest::newRow("day without leading zero")
-            << QStringList{QStringLiteral("journal"), QStringLiteral("--from"), QStringLiteral("2024-3-01"),
-                           QStringLiteral("--to"), QStringLiteral("2024-03-31"), QStringLiteral("--output"),
+            << QStringList{QStringLiteral("journal"), QStringLiteral("--from"),     QStringLiteral("2024-3-01"),
+                           QStringLiteral("--to"),    QStringLiteral("2024-03-31"), QStringLiteral("--output"),
                            QStringLiteral("out.pdf")}
             << QStringLiteral("Date invalide pour --from : « 2024-3-01 »");
         QTest::newRow("day not in the calendar")
-            << QStringList{QStringLiteral("journal"), QStringLiteral("--from"), QStringLiteral("2024-03-01"),
-                           QStringLiteral("--to"), QStringLiteral("2023-02-29"), QStringLiteral("--output"),
+            << QStringList{QStringLiteral("journal"), QStringLiteral("--from"),     QStringLiteral("2024-03-01"),
+                           QStringLiteral("--to"),    QStringLiteral("2023-02-29"), QStringLiteral("--output"),
                            QStringLiteral("out.pdf")}
             << QStringLiteral("Date invalide pour --to : « 2023-02-29 »");
         QTest::newRow("voucher day in French form")
             << QStringList{QStringLiteral("voucher"), QStringLiteral("--day"), QStringLiteral("01/03/2024"),
-                           QStringLiteral("--id"), QStringLiteral("12"), QStringLiteral("--output"),
+                           QStringLiteral("--id"),    QStringLiteral("12"),    QStringLiteral("--output"),
                            QStringLiteral("out.pdf")}
             << QStringLiteral("Date invalide pour --day");
         QTest::newRow("period upside down")
-            << QStringList{QStringLiteral("documents"), QStringLiteral("--status"), QStringLiteral("soldee"),
-                           QStringLiteral("--from"), QStringLiteral("2024-04-01"), QStringLiteral("--to"),
-                           QStringLiteral("2024-03-31"), QStringLiteral("--output"), QStringLiteral("out.pdf")}
+            << QStringList{QStringLiteral("documents"),  QStringLiteral("--status"),   QStringLiteral("soldee"),
+                           QStringLiteral("--from"),     QStringLiteral("2024-04-01"), QStringLiteral("--to"),
+                           QStringLiteral("2024-03-31"), QStringLiteral("--output"),   QStringLiteral("out.pdf")}
             << QStringLiteral("La période est inversée");
         QTest::newRow("unknown kind") << journal({QStringLiteral("--kind"), QStringLiteral("retrait")})
                                       << QStringLiteral("Type de mouvement inconnu : « retrait »");
         QTest::newRow("empty kind") << journal({QStringLiteral("--kind=")})
                                     << QStringLiteral("Type de mouvement inconnu");
-        QTest::newRow("unknown status")
-            << QStringList{QStringLiteral("documents"), QStringLiteral("--status"), QStringLiteral("payee"),
-                           QStringLiteral("--from"), QStringLiteral("2024-03-01"), QStringLiteral("--to"),
-                           QStringLiteral("2024-03-31"), QStringLiteral("--output"), QStringLiteral("out.pdf")}
-            << QStringLiteral("Statut inconnu : « payee »");
+        QTest::newRow("unknown status") << QStringList{QStringLiteral("documents"),  QStringLiteral("--status"),
+                                                       QStringLiteral("payee"),      QStringLiteral("--from"),
+                                                       QStringLiteral("2024-03-01"), QStringLiteral("--to"),
+                                                       QStringLiteral("2024-03-31"), QStringLiteral("--output"),
+                                                       QStringLiteral("out.pdf")}
+                                        << QStringLiteral("Statut inconnu : « payee »");
         QTest::newRow("unknown document type") << documents({QStringLiteral("--type"), QStringLiteral("2")})
                                                << QStringLiteral("Type de document inconnu : « 2 »");
         QTest::newRow("id with letters") << voucher + QStringList{QStringLiteral("12a")}
@@ -410,8 +431,8 @@ private Q_SLOTS:
                                      << QStringLiteral("Numéro de mouvement invalide : « -4 »");
         QTest::newRow("id zero") << voucher + QStringList{QStringLiteral("0")}
                                  << QStringLiteral("Numéro de mouvement invalide : « 0 »");
-        QTest::newRow("any other format") << documents({QStringLiteral("--format=csv")})
-                                          << QStringLiteral("Format « csv » inconnu : pdf ou xlsx.");
+        QTest::newRow("any other format")
+            << documents({QStringLiteral("--format=csv")}) << QStringLiteral("Format « csv » inconnu : pdf ou xlsx.");
     }
 
     // Exit 2, the usage and the reason on the standard error, no file, and
@@ -438,14 +459,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("progress");
 
         const QString movements = QStringLiteral("/api/v1/caisse/mouvements");
-        const qint64 periodCount = totalOf(movements, {{QStringLiteral("date_from"), isoDay(-40)},
-                                                       {QStringLiteral("date_to"), isoDay(0)},
-                                                       {QStringLiteral("kind"), QString()}});
+        const qint64 periodCount = totalOf(movements,
+                                           {{QStringLiteral("date_from"), isoDay(-40)},
+                                            {QStringLiteral("date_to"), isoDay(0)},
+                                            {QStringLiteral("kind"), QString()}});
         QVERIFY(periodCount > 0);
-        QTest::newRow("journal")
-            << QStringList{QStringLiteral("journal"), QStringLiteral("--from"), isoDay(-40), QStringLiteral("--to"),
-                           isoDay(0)}
-            << QStringList{QStringLiteral("Journal de caisse")} << lastProgress(periodCount, QStringLiteral("mouvement"));
+        QTest::newRow("journal") << QStringList{QStringLiteral("journal"), QStringLiteral("--from"), isoDay(-40),
+                                                QStringLiteral("--to"), isoDay(0)}
+                                 << QStringList{QStringLiteral("Journal de caisse")}
+                                 << lastProgress(periodCount, QStringLiteral("mouvement"));
 
         const qint64 settledCount = totalOf(QStringLiteral("/api/v1/caisse/documents"),
                                             {{QStringLiteral("status"), QStringLiteral("soldee")},
@@ -454,15 +476,22 @@ private Q_SLOTS:
                                              {QStringLiteral("date_to"), isoDay(0)},
                                              {QStringLiteral("q"), QString()}});
         QVERIFY(settledCount > 0);
-        QTest::newRow("settled invoices")
-            << QStringList{QStringLiteral("documents"), QStringLiteral("--status"), QStringLiteral("soldee"),
-                           QStringLiteral("--from"), isoDay(-60), QStringLiteral("--to"), isoDay(0),
-                           QStringLiteral("--format"), QStringLiteral("pdf")}
-            << QStringList{QStringLiteral("Factures soldées")} << lastProgress(settledCount, QStringLiteral("document"));
+        QTest::newRow("settled invoices") << QStringList{QStringLiteral("documents"),
+                                                         QStringLiteral("--status"),
+                                                         QStringLiteral("soldee"),
+                                                         QStringLiteral("--from"),
+                                                         isoDay(-60),
+                                                         QStringLiteral("--to"),
+                                                         isoDay(0),
+                                                         QStringLiteral("--format"),
+                                                         QStringLiteral("pdf")}
+                                          << QStringList{QStringLiteral("Factures soldées")}
+                                          << lastProgress(settledCount, QStringLiteral("document"));
 
-        const qint64 dayCount = totalOf(movements, {{QStringLiteral("date_from"), m_paymentDay},
-                                                    {QStringLiteral("date_to"), m_paymentDay},
-                                                    {QStringLiteral("kind"), QString()}});
+        const qint64 dayCount = totalOf(movements,
+                                        {{QStringLiteral("date_from"), m_paymentDay},
+                                         {QStringLiteral("date_to"), m_paymentDay},
+                                         {QStringLiteral("kind"), QString()}});
         QTest::newRow("voucher of a payment")
             << QStringList{QStringLiteral("voucher"), QStringLiteral("--day"), m_paymentDay, QStringLiteral("--id"),
                            QString::number(m_paymentId)}
@@ -506,10 +535,14 @@ private Q_SLOTS:
         QTest::newRow("journal") << QStringList{QStringLiteral("journal"), QStringLiteral("--from"), isoDay(-40),
                                                 QStringLiteral("--to"), isoDay(0)}
                                  << QStringLiteral("Journal de caisse");
-        QTest::newRow("settled invoices")
-            << QStringList{QStringLiteral("documents"), QStringLiteral("--status"), QStringLiteral("soldee"),
-                           QStringLiteral("--from"), isoDay(-60), QStringLiteral("--to"), isoDay(0)}
-            << QStringLiteral("Factures soldées");
+        QTest::newRow("settled invoices") << QStringList{QStringLiteral("documents"),
+                                                         QStringLiteral("--status"),
+                                                         QStringLiteral("soldee"),
+                                                         QStringLiteral("--from"),
+                                                         isoDay(-60),
+                                                         QStringLiteral("--to"),
+                                                         isoDay(0)}
+                                          << QStringLiteral("Factures soldées");
         QTest::newRow("voucher of a payment")
             << QStringList{QStringLiteral("voucher"), QStringLiteral("--day"), m_paymentDay, QStringLiteral("--id"),
                            QString::number(m_paymentId)}
@@ -523,7 +556,8 @@ private Q_SLOTS:
         QFETCH(QString, title);
         const QString output = path(QStringLiteral("classeur-%1.xlsx").arg(QTest::currentDataTag()));
         const ExportRun result =
-            run(arguments + QStringList{QStringLiteral("--format"), QStringLiteral("xlsx"), QStringLiteral("--output"), output});
+            run(arguments
+                + QStringList{QStringLiteral("--format"), QStringLiteral("xlsx"), QStringLiteral("--output"), output});
         QVERIFY(result.finished);
         QVERIFY2(result.exitCode == 0, qPrintable(result.errLines.join(QLatin1Char('\n'))));
         const testsupport::WorkbookReading book(contentOf(output));
@@ -537,9 +571,9 @@ private Q_SLOTS:
     void voucherOfAnUnknownMovement()
     {
         const QString output = path(QStringLiteral("inconnu.pdf"));
-        const ExportRun result = run({QStringLiteral("voucher"), QStringLiteral("--day"), m_paymentDay,
-                                      QStringLiteral("--id"), QStringLiteral("987654321"), QStringLiteral("--output"),
-                                      output});
+        const ExportRun result =
+            run({QStringLiteral("voucher"), QStringLiteral("--day"), m_paymentDay, QStringLiteral("--id"),
+                 QStringLiteral("987654321"), QStringLiteral("--output"), output});
         QVERIFY(result.finished);
         QCOMPARE(result.exitCode, 1);
         const QString frenchDay = QDate::fromString(m_paymentDay, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"));
@@ -569,8 +603,10 @@ private Q_SLOTS:
         const QString absent = path(QStringLiteral("absent"));
         QTest::newRow("folder missing") << absent + QStringLiteral("/journal.pdf") << "pdf"
                                         << QStringLiteral("le dossier %1 n’existe pas.").arg(absent);
-        QTest::newRow("a folder") << m_folder.path() << "pdf" << "c’est un dossier, pas un fichier.";
-        QTest::newRow("a folder, as a workbook") << m_folder.path() << "xlsx" << "c’est un dossier, pas un fichier.";
+        QTest::newRow("a folder") << m_folder.path() << "pdf"
+                                  << "c’est un dossier, pas un fichier.";
+        QTest::newRow("a folder, as a workbook") << m_folder.path() << "xlsx"
+                                                 << "c’est un dossier, pas un fichier.";
     }
 
     // The reason is the program's own French text, not the system's.
@@ -595,8 +631,7 @@ private Q_SLOTS:
         testsupport::LocalHttpServer server;
         servePayment(server, QStringLiteral("Règlement"));
         const QString output = path(QStringLiteral("piece-locale.pdf"));
-        const ExportRun result =
-            run(voucherOfThePayment(output, QStringLiteral("pdf")), localSession(server));
+        const ExportRun result = run(voucherOfThePayment(output, QStringLiteral("pdf")), localSession(server));
         QVERIFY2(result.finished, qPrintable(result.errLines.join(QLatin1Char('\n'))));
         QVERIFY2(result.exitCode == 0, qPrintable(result.errLines.join(QLatin1Char('\n'))));
         QVERIFY(!server.requests().isEmpty());
@@ -616,8 +651,9 @@ private Q_SLOTS:
         const ExportRun result = run(voucherOfThePayment(output, QStringLiteral("xlsx")), localSession(server));
         QVERIFY(result.finished);
         QCOMPARE(result.exitCode, 1);
-        QCOMPARE(result.lastLine(), QStringLiteral("Export Excel impossible : un texte dépasse les 32 767 caractères "
-                                                   "qu’une cellule peut contenir."));
+        QCOMPARE(result.lastLine(),
+                 QStringLiteral("Export Excel impossible : un texte dépasse les 32 767 caractères "
+                                "qu’une cellule peut contenir."));
         QVERIFY(!QFile::exists(output));
     }
 
@@ -646,7 +682,8 @@ private Q_SLOTS:
         QCOMPARE(result.exitCode, 1);
         QCOMPARE(result.lastLine(), expected);
         QCOMPARE(contentOf(output), QByteArray("%PDF-1.4 export de la veille"));
-        QCOMPARE(QDir(m_folder.path()).entryList({QStringLiteral("nuit*")}, QDir::Files), QStringList{QStringLiteral("nuit.pdf")});
+        QCOMPARE(QDir(m_folder.path()).entryList({QStringLiteral("nuit*")}, QDir::Files),
+                 QStringList{QStringLiteral("nuit.pdf")});
     }
 };
 

@@ -47,7 +47,10 @@ HostRun runHost(const QString& program, const QProcessEnvironment& environment)
 class PaintWatcher final : public QLabel
 {
 public:
-    PaintWatcher() : QLabel(QStringLiteral("contenu")) {}
+    PaintWatcher()
+        : QLabel(QStringLiteral("contenu"))
+    {
+    }
 
     std::function<void()> onShow;
     bool painted = false;
@@ -87,7 +90,8 @@ private Q_SLOTS:
         QCOMPARE(window.windowHandle()->devicePixelRatio(), scale);
         // In device pixels: 1920 × 1080 at (15, 15) at 150 %.
         const QRectF pixels(QPointF(window.geometry().topLeft()) * scale, QSizeF(window.geometry().size()) * scale);
-        QCOMPARE(pixels.toRect(), QRect(qRound(10 * scale), qRound(10 * scale), qRound(1280 * scale), qRound(720 * scale)));
+        QCOMPARE(pixels.toRect(),
+                 QRect(qRound(10 * scale), qRound(10 * scale), qRound(1280 * scale), qRound(720 * scale)));
     }
 
     // The window is transparent until its first frame is painted, also when
@@ -169,8 +173,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("platform");
         QTest::addColumn<QString>("display");
         QTest::addColumn<QString>("said");
-        const QString noDisplay =
-            QStringLiteral("ledravine: aucun écran où ouvrir la fenêtre (DISPLAY et WAYLAND_DISPLAY ne sont pas définis)");
+        const QString noDisplay = QStringLiteral(
+            "ledravine: aucun écran où ouvrir la fenêtre (DISPLAY et WAYLAND_DISPLAY ne sont pas définis)");
         const QString noXDisplay = QStringLiteral(
             "ledravine: aucun écran où ouvrir la fenêtre (QT_QPA_PLATFORM vaut xcb et DISPLAY n’est pas défini)");
         const QString unanswered = QStringLiteral("ledravine: impossible de joindre l’écran :4242");
@@ -178,7 +182,8 @@ private Q_SLOTS:
         QTest::newRow("a display that does not answer") << QString() << ":4242" << unanswered;
         // Set on many Wayland desktops; the toolkit would abort.
         QTest::newRow("xcb without a display") << "xcb" << QString() << noXDisplay;
-        QTest::newRow("xcb with options, display unanswered") << "xcb:nograb" << ":4242" << unanswered;
+        QTest::newRow("xcb with options, display unanswered") << "xcb:nograb"
+                                                              << ":4242" << unanswered;
     }
 
     void programWithoutDisplayEndsWithOne()

@@ -87,7 +87,8 @@ private:
             const QNetworkDatagram query = m_query.receiveDatagram();
             m_queries.append(query.data());
             for (const Beacon& beacon : std::as_const(m_beacons))
-                m_senders.at(beacon.from.toString())->writeDatagram(beacon.data, query.senderAddress(), query.senderPort());
+                m_senders.at(beacon.from.toString())
+                    ->writeDatagram(beacon.data, query.senderAddress(), query.senderPort());
         }
     }
 
@@ -199,30 +200,27 @@ void TestLanDiscovery::parseBeacon_data()
     QTest::addColumn<LanBridge>("expected");
 
     const QString sender = QStringLiteral("10.0.0.7");
-    QTest::newRow("all fields")
-        << QByteArray("QUENTARIUM;ip=192.168.1.20;port=8125;company=ACME;server=SRV-1;cash=1") << sender << true
-        << bridge(QStringLiteral("http://192.168.1.20:8125"), QStringLiteral("ACME"), QStringLiteral("SRV-1"), true);
+    QTest::newRow("all fields") << QByteArray("QUENTARIUM;ip=192.168.1.20;port=8125;company=ACME;server=SRV-1;cash=1")
+                                << sender << true
+                                << bridge(QStringLiteral("http://192.168.1.20:8125"), QStringLiteral("ACME"),
+                                          QStringLiteral("SRV-1"), true);
     QTest::newRow("ip absent: sender address")
         << QByteArray("QUENTARIUM;port=8130;company=X") << sender << true
         << bridge(QStringLiteral("http://10.0.0.7:8130"), QStringLiteral("X"), QString(), false);
     QTest::newRow("ip blank: sender address")
         << QByteArray("QUENTARIUM;ip=   ;port=8130") << sender << true
         << bridge(QStringLiteral("http://10.0.0.7:8130"), QString(), QString(), false);
-    QTest::newRow("ip trimmed")
-        << QByteArray("QUENTARIUM;ip= 10.0.0.9 ;port=8130") << sender << true
-        << bridge(QStringLiteral("http://10.0.0.9:8130"), QString(), QString(), false);
-    QTest::newRow("port absent: 8120")
-        << QByteArray("QUENTARIUM;ip=10.0.0.9") << sender << true
-        << bridge(QStringLiteral("http://10.0.0.9:8120"), QString(), QString(), false);
+    QTest::newRow("ip trimmed") << QByteArray("QUENTARIUM;ip= 10.0.0.9 ;port=8130") << sender << true
+                                << bridge(QStringLiteral("http://10.0.0.9:8130"), QString(), QString(), false);
+    QTest::newRow("port absent: 8120") << QByteArray("QUENTARIUM;ip=10.0.0.9") << sender << true
+                                       << bridge(QStringLiteral("http://10.0.0.9:8120"), QString(), QString(), false);
     QTest::newRow("port not a number: 8120")
         << QByteArray("QUENTARIUM;ip=10.0.0.9;port=81a5") << sender << true
         << bridge(QStringLiteral("http://10.0.0.9:8120"), QString(), QString(), false);
-    QTest::newRow("port negative: 8120")
-        << QByteArray("QUENTARIUM;ip=10.0.0.9;port=-8125") << sender << true
-        << bridge(QStringLiteral("http://10.0.0.9:8120"), QString(), QString(), false);
-    QTest::newRow("port empty: 8120")
-        << QByteArray("QUENTARIUM;ip=10.0.0.9;port=") << sender << true
-        << bridge(QStringLiteral("http://10.0.0.9:8120"), QString(), QString(), false);
+    QTest::newRow("port negative: 8120") << QByteArray("QUENTARIUM;ip=10.0.0.9;port=-8125") << sender << true
+                                         << bridge(QStringLiteral("http://10.0.0.9:8120"), QString(), QString(), false);
+    QTest::newRow("port empty: 8120") << QByteArray("QUENTARIUM;ip=10.0.0.9;port=") << sender << true
+                                      << bridge(QStringLiteral("http://10.0.0.9:8120"), QString(), QString(), false);
     QTest::newRow("port out of range: 8120")
         << QByteArray("QUENTARIUM;ip=10.0.0.9;port=99999") << sender << true
         << bridge(QStringLiteral("http://10.0.0.9:8120"), QString(), QString(), false);
@@ -264,10 +262,10 @@ void TestLanDiscovery::parseBeacon_data()
         << bridge(QStringLiteral("http://10.0.0.9:8120"), QStringLiteral("Société Générale"), QString(), false);
     QTest::newRow("invalid UTF-8 replaced, not rejected")
         << QByteArray("QUENTARIUM;ip=10.0.0.9;company=Caf\xc3;server=\xff\xfeX;cash=1") << sender << true
-        << bridge(QStringLiteral("http://10.0.0.9:8120"), QStringLiteral("Caf\uFFFD"),
-                  QStringLiteral("\uFFFD\uFFFDX"), true);
-    QTest::newRow("host name refused")
-        << QByteArray("QUENTARIUM;ip=bridge.example;port=8125") << sender << false << LanBridge();
+        << bridge(QStringLiteral("http://10.0.0.9:8120"), QStringLiteral("Caf\uFFFD"), QStringLiteral("\uFFFD\uFFFDX"),
+                  true);
+    QTest::newRow("host name refused") << QByteArray("QUENTARIUM;ip=bridge.example;port=8125") << sender << false
+                                       << LanBridge();
     QTest::newRow("address with a port refused")
         << QByteArray("QUENTARIUM;ip=10.0.0.9:9000") << sender << false << LanBridge();
     QTest::newRow("address with a path refused")
@@ -299,16 +297,16 @@ void TestLanDiscovery::fallbackHosts_data()
         << QList<QHostAddress>{QHostAddress(QStringLiteral("192.168.1.20"))}
         << QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("192.168.1.1"), QStringLiteral("192.168.1.20")};
     QTest::newRow("same network: .1 once")
-        << QList<QHostAddress>{QHostAddress(QStringLiteral("192.168.1.20")), QHostAddress(QStringLiteral("192.168.1.30")),
-                               QHostAddress(QStringLiteral("10.4.0.9"))}
-        << QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("192.168.1.1"), QStringLiteral("192.168.1.20"),
-                       QStringLiteral("192.168.1.30"), QStringLiteral("10.4.0.1"), QStringLiteral("10.4.0.9")};
-    QTest::newRow("the address is the .1")
-        << QList<QHostAddress>{QHostAddress(QStringLiteral("192.168.1.1"))}
-        << QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("192.168.1.1")};
-    QTest::newRow("IPv6 skipped")
-        << QList<QHostAddress>{QHostAddress(QStringLiteral("fd00::5")), QHostAddress(QStringLiteral("172.16.3.4"))}
-        << QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("172.16.3.1"), QStringLiteral("172.16.3.4")};
+        << QList<QHostAddress>{QHostAddress(QStringLiteral("192.168.1.20")),
+                               QHostAddress(QStringLiteral("192.168.1.30")), QHostAddress(QStringLiteral("10.4.0.9"))}
+        << QStringList{QStringLiteral("127.0.0.1"),    QStringLiteral("192.168.1.1"), QStringLiteral("192.168.1.20"),
+                       QStringLiteral("192.168.1.30"), QStringLiteral("10.4.0.1"),    QStringLiteral("10.4.0.9")};
+    QTest::newRow("the address is the .1") << QList<QHostAddress>{QHostAddress(QStringLiteral("192.168.1.1"))}
+                                           << QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("192.168.1.1")};
+    QTest::newRow("IPv6 skipped") << QList<QHostAddress>{QHostAddress(QStringLiteral("fd00::5")),
+                                                         QHostAddress(QStringLiteral("172.16.3.4"))}
+                                  << QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("172.16.3.1"),
+                                                 QStringLiteral("172.16.3.4")};
 }
 
 void TestLanDiscovery::fallbackHosts()
@@ -382,14 +380,13 @@ void TestLanDiscovery::confirmAnswer_data()
     const QByteArray latin1Company = "{\"service\":\"QUENTARIUM\",\"company\":\"Soci\xe9t\xe9\"}";
     const QString societe = QStringLiteral("Société");
 
-    QTest::newRow("full answer")
-        << health(R"({"service":"QUENTARIUM","company":"ACME","server":"SRV-1","cash":true})") << true
-        << QStringLiteral("ACME") << QStringLiteral("SRV-1") << true;
+    QTest::newRow("full answer") << health(R"({"service":"QUENTARIUM","company":"ACME","server":"SRV-1","cash":true})")
+                                 << true << QStringLiteral("ACME") << QStringLiteral("SRV-1") << true;
     QTest::newRow("cash_ready alone suffices")
         << health(R"({"service":"QUENTARIUM","company":"ACME","cash":false,"cash_ready":true})") << true
         << QStringLiteral("ACME") << QString() << true;
-    QTest::newRow("cash as text is not ready")
-        << health(R"({"service":"QUENTARIUM","cash":"true","cash_ready":1})") << true << QString() << QString() << false;
+    QTest::newRow("cash as text is not ready") << health(R"({"service":"QUENTARIUM","cash":"true","cash_ready":1})")
+                                               << true << QString() << QString() << false;
     QTest::newRow("database when company is absent")
         << health(R"({"service":"QUENTARIUM","database":"BIJOU","server":"S"})") << true << QStringLiteral("BIJOU")
         << QStringLiteral("S") << false;
@@ -430,8 +427,8 @@ void TestLanDiscovery::confirmAnswer_data()
         << false;
     QTest::newRow("another service") << health(R"({"service":"OTHER","company":"ACME"})") << false << QString()
                                      << QString() << false;
-    QTest::newRow("service in lower case") << health(R"({"service":"quentarium"})") << false << QString() << QString()
-                                           << false;
+    QTest::newRow("service in lower case")
+        << health(R"({"service":"quentarium"})") << false << QString() << QString() << false;
     QTest::newRow("service missing") << health(R"({"company":"ACME","cash":true})") << false << QString() << QString()
                                      << false;
     QTest::newRow("service not a text") << health(R"({"service":["QUENTARIUM"]})") << false << QString() << QString()
@@ -455,9 +452,9 @@ void TestLanDiscovery::confirmAnswer_data()
                                      << QString::fromLatin1(lists199) << QString() << false;
     QTest::newRow("201 levels refused") << health(R"({"service":"QUENTARIUM","company":[)" + lists199 + "]}") << false
                                         << QString() << QString() << false;
-    QTest::newRow("unknown charset")
-        << HttpReply::json(200, R"({"service":"QUENTARIUM"})", "application/json; charset=x-unknown") << false
-        << QString() << QString() << false;
+    QTest::newRow("unknown charset") << HttpReply::json(200, R"({"service":"QUENTARIUM"})",
+                                                        "application/json; charset=x-unknown")
+                                     << false << QString() << QString() << false;
 }
 
 void TestLanDiscovery::confirmAnswer()
@@ -549,7 +546,8 @@ void TestLanDiscovery::confirmStopsAtTheAnswerLimit()
 
 void TestLanDiscovery::confirmSendsBareRequest()
 {
-    const auto bridgeServer = healthServer(health(R"({"service":"QUENTARIUM"})").withHeader("Set-Cookie", "sid=abc; Path=/"));
+    const auto bridgeServer =
+        healthServer(health(R"({"service":"QUENTARIUM"})").withHeader("Set-Cookie", "sid=abc; Path=/"));
     QVERIFY(bridgeServer);
     // Nothing listens on the port of a server that was closed.
     quint16 closedPort = 0;
@@ -583,8 +581,8 @@ void TestLanDiscovery::discoverMergesAndConfirms()
     // beta: announced twice, the second time with invalid UTF-8 in it.
     const auto beta = healthServer(health(R"({"service":"QUENTARIUM","company":"beta","server":"B","cash":true})"));
     // Alpha: the beacon says ready, the health answer says not.
-    const auto upperAlpha = healthServer(
-        health(R"({"service":"QUENTARIUM","company":"Alpha","cash":false,"cash_ready":false})"));
+    const auto upperAlpha =
+        healthServer(health(R"({"service":"QUENTARIUM","company":"Alpha","cash":false,"cash_ready":false})"));
     // alpha: announced without ip from 127.0.0.2, named by its database.
     const auto lowerAlpha = healthServer(
         health(R"({"service":"QUENTARIUM","database":"alpha","server":"A","cash_ready":true})"), otherLoopback);
@@ -612,11 +610,12 @@ void TestLanDiscovery::discoverMergesAndConfirms()
     const QList<LanBridge> found = QCoro::waitFor(discovery.discover());
 
     QCOMPARE(responder.queries(), QList<QByteArray>{QByteArray("QUENTARIUM?")});
-    QCOMPARE(found, (QList<LanBridge>{
-                        bridge(lowerAlpha->baseUrl(), QStringLiteral("alpha"), QStringLiteral("A"), true),
-                        bridge(beta->baseUrl(), QStringLiteral("beta"), QStringLiteral("B"), true),
-                        bridge(upperAlpha->baseUrl(), QStringLiteral("Alpha"), QString(), false),
-                    }));
+    QCOMPARE(found,
+             (QList<LanBridge>{
+                 bridge(lowerAlpha->baseUrl(), QStringLiteral("alpha"), QStringLiteral("A"), true),
+                 bridge(beta->baseUrl(), QStringLiteral("beta"), QStringLiteral("B"), true),
+                 bridge(upperAlpha->baseUrl(), QStringLiteral("Alpha"), QString(), false),
+             }));
     QCOMPARE(lowerAlpha->baseUrl(), QStringLiteral("http://127.0.0.2:%1").arg(lowerAlpha->port()));
     // Every candidate is confirmed once, the twice announced one included.
     for (const auto* server : {beta.get(), upperAlpha.get(), lowerAlpha.get(), noContent.get(), otherService.get()})
@@ -655,25 +654,30 @@ void TestLanDiscovery::discoverFallsBack()
     const auto servers = serversOnOnePort({
         {kLocalHost, health(R"({"service":"QUENTARIUM","company":"Zeta","cash":true})")},
         {QHostAddress(QStringLiteral("127.0.1.1")), health(R"({"service":"QUENTARIUM","company":"Gamma"})")},
-        {QHostAddress(QStringLiteral("127.0.1.7")), health(R"({"service":"QUENTARIUM","company":"Delta","cash":true})")},
+        {QHostAddress(QStringLiteral("127.0.1.7")),
+         health(R"({"service":"QUENTARIUM","company":"Delta","cash":true})")},
         {QHostAddress(QStringLiteral("127.0.2.9")), health(R"({"service":"OTHER","company":"Omega","cash":true})")},
     });
     QVERIFY(!servers.empty());
     const quint16 probePort = servers.front()->port();
     // 127.0.2.1 has no server; the addresses outside loopback are skipped by
     // the scope; an IPv6 address has no ".1".
-    const QList<QHostAddress> local{QHostAddress(QStringLiteral("127.0.1.7")), QHostAddress(QStringLiteral("127.0.2.9")),
-                                    QHostAddress(QStringLiteral("192.0.2.10")), QHostAddress(QStringLiteral("fd00::7"))};
+    const QList<QHostAddress> local{
+        QHostAddress(QStringLiteral("127.0.1.7")), QHostAddress(QStringLiteral("127.0.2.9")),
+        QHostAddress(QStringLiteral("192.0.2.10")), QHostAddress(QStringLiteral("fd00::7"))};
     const LanDiscovery discovery(testScope(queryPort, probePort, local));
 
     const QList<LanBridge> found = QCoro::waitFor(discovery.discover());
 
-    const auto url = [probePort](const char* host) { return QStringLiteral("http://%1:%2").arg(QLatin1String(host)).arg(probePort); };
-    QCOMPARE(found, (QList<LanBridge>{
-                        bridge(url("127.0.1.7"), QStringLiteral("Delta"), QString(), true),
-                        bridge(url("127.0.0.1"), QStringLiteral("Zeta"), QString(), true),
-                        bridge(url("127.0.1.1"), QStringLiteral("Gamma"), QString(), false),
-                    }));
+    const auto url = [probePort](const char* host) {
+        return QStringLiteral("http://%1:%2").arg(QLatin1String(host)).arg(probePort);
+    };
+    QCOMPARE(found,
+             (QList<LanBridge>{
+                 bridge(url("127.0.1.7"), QStringLiteral("Delta"), QString(), true),
+                 bridge(url("127.0.0.1"), QStringLiteral("Zeta"), QString(), true),
+                 bridge(url("127.0.1.1"), QStringLiteral("Gamma"), QString(), false),
+             }));
     // Confirmed bridges are asked twice: by the probe, then as candidates.
     QCOMPARE(servers.at(0)->count("GET", QStringLiteral("/health")), 2);
     QCOMPARE(servers.at(1)->count("GET", QStringLiteral("/health")), 2);
@@ -691,17 +695,20 @@ void TestLanDiscovery::probeLocalFallbacks()
     });
     QVERIFY(!servers.empty());
     const quint16 port = servers.front()->port();
-    const LanDiscovery discovery(testScope(1, port, {QHostAddress(QStringLiteral("127.0.3.5")),
-                                                     QHostAddress(QStringLiteral("127.0.4.6"))}));
+    const LanDiscovery discovery(
+        testScope(1, port, {QHostAddress(QStringLiteral("127.0.3.5")), QHostAddress(QStringLiteral("127.0.4.6"))}));
 
     const QList<LanBridge> found = QCoro::waitFor(discovery.probeLocalFallbacks());
 
-    const auto url = [port](const char* host) { return QStringLiteral("http://%1:%2").arg(QLatin1String(host)).arg(port); };
-    QCOMPARE(byBaseUrl(found), (QList<LanBridge>{
-                                   bridge(url("127.0.0.1"), QStringLiteral("Home"), QString(), true),
-                                   bridge(url("127.0.3.1"), QStringLiteral("Gateway"), QString(), false),
-                                   bridge(url("127.0.3.5"), QStringLiteral("Self"), QString(), false),
-                               }));
+    const auto url = [port](const char* host) {
+        return QStringLiteral("http://%1:%2").arg(QLatin1String(host)).arg(port);
+    };
+    QCOMPARE(byBaseUrl(found),
+             (QList<LanBridge>{
+                 bridge(url("127.0.0.1"), QStringLiteral("Home"), QString(), true),
+                 bridge(url("127.0.3.1"), QStringLiteral("Gateway"), QString(), false),
+                 bridge(url("127.0.3.5"), QStringLiteral("Self"), QString(), false),
+             }));
     for (size_t i = 0; i < 3; ++i)
         QCOMPARE(servers.at(i)->count("GET", QStringLiteral("/health")), 1);
     // Qt's HTTP client may send a request again on a connection closed

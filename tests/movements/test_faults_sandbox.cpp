@@ -152,9 +152,10 @@ class TestFaultsSandbox final : public QObject
 
     JsonList movementsBetween(const QString& from, const QString& to)
     {
-        return listOf(valueAt(get(kMovements, {{QStringLiteral("date_from"), from},
-                                              {QStringLiteral("date_to"), to},
-                                              {QStringLiteral("limit"), QStringLiteral("1000")}}),
+        return listOf(valueAt(get(kMovements,
+                                  {{QStringLiteral("date_from"), from},
+                                   {QStringLiteral("date_to"), to},
+                                   {QStringLiteral("limit"), QStringLiteral("1000")}}),
                               "items"));
     }
 
@@ -296,12 +297,13 @@ class TestFaultsSandbox final : public QObject
         m_windows.reasonAnswer = QStringLiteral("Saisie en double");
         return homeAction(
             kMovements + QStringLiteral("/%1/annuler").arg(id),
-            [this, payment] { return home().movementOperations().reverse(payment, m_windows.movementWindows().confirm,
-                                                    m_windows.movementWindows().reason); },
+            [this, payment] {
+                return home().movementOperations().reverse(payment, m_windows.movementWindows().confirm,
+                                                           m_windows.movementWindows().reason);
+            },
             [this, payment] {
                 const JsonObject now = current(payment);
-                return flagAt(now, "voided") && textAt(now, "void_reason") == QLatin1String("Saisie en double") ? 1
-                                                                                                             : 0;
+                return flagAt(now, "voided") && textAt(now, "void_reason") == QLatin1String("Saisie en double") ? 1 : 0;
             },
             QStringLiteral("Ce mouvement est déjà annulé."));
     }
@@ -316,7 +318,9 @@ class TestFaultsSandbox final : public QObject
         m_windows.confirmAnswers = {true, true};
         return homeAction(
             kMovements + QStringLiteral("/%1/rapprocher").arg(id),
-            [this, payment] { return home().movementOperations().confirmReconcile(payment, m_windows.movementWindows().confirm); },
+            [this, payment] {
+                return home().movementOperations().confirmReconcile(payment, m_windows.movementWindows().confirm);
+            },
             [this, payment] { return flagAt(current(payment), "reconciled") ? 1 : 0; },
             QStringLiteral("Ce versement est déjà rapproché avec Sage."));
     }
@@ -363,7 +367,9 @@ class TestFaultsSandbox final : public QObject
                 return home().movementOperations().reallocate(payment, windows.reallocation, windows.confirm);
             },
             [this, payment, id, target] {
-                return textAt(current(payment), "doc_key") == target ? historyLines(id, "affectations", "new_doc_key", target) : 0;
+                return textAt(current(payment), "doc_key") == target
+                    ? historyLines(id, "affectations", "new_doc_key", target)
+                    : 0;
             },
             QStringLiteral("Le versement est déjà lié à cette pièce."));
     }
@@ -381,8 +387,8 @@ class TestFaultsSandbox final : public QObject
             [this] { return home().reportActions().closeDay(m_windows.movementWindows().reason); },
             [this, today] {
                 int count = 0;
-                for (const JsonObject& closing : listOf(valueAt(get(QStringLiteral("/api/v1/caisse/closings")),
-                                                                "items")))
+                for (const JsonObject& closing :
+                     listOf(valueAt(get(QStringLiteral("/api/v1/caisse/closings")), "items")))
                     count += textAt(closing, "day") == today ? 1 : 0;
                 return count;
             },
@@ -426,7 +432,7 @@ class TestFaultsSandbox final : public QObject
             [screen] { return screen->error(); },
             [this] {
                 return m_sandbox->login(QStringLiteral("caisse2"), QStringLiteral("nouveau-secret-9")).isEmpty() ? 0
-                                                                                                                  : 1;
+                                                                                                                 : 1;
             },
             QString(),
         };

@@ -85,7 +85,8 @@ private Q_SLOTS:
         window.resize(800, windowHeight);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        MovementDetailDialog dialog(detailOf(longPayment(labelLength)), [](DetailAction) {}, &window);
+        MovementDetailDialog dialog(
+            detailOf(longPayment(labelLength)), [](DetailAction) {}, &window);
         dialog.open();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QScrollArea* scroll = scrollOf(dialog);
@@ -108,9 +109,9 @@ private Q_SLOTS:
     void reallocationContentSize()
     {
         QTemporaryDir folder;
-        const auto api = testsupport::restoredSession(folder.filePath(QStringLiteral("session.ini")),
-                                                      {.baseUrl = QStringLiteral("http://127.0.0.1:9"),
-                                                       .token = QStringLiteral("cloud-token")});
+        const auto api = testsupport::restoredSession(
+            folder.filePath(QStringLiteral("session.ini")),
+            {.baseUrl = QStringLiteral("http://127.0.0.1:9"), .token = QStringLiteral("cloud-token")});
         ReallocationSearch search(*api, longPayment());
         QWidget window;
         window.resize(1280, 800);

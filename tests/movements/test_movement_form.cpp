@@ -129,8 +129,8 @@ class TestMovementForm final : public QObject
     {
         auto* textField = named<ui::TextField>(form, field);
         QVERIFY(textField);
-        QWidget* editor = textField->lineEdit() ? static_cast<QWidget*>(textField->lineEdit())
-                                                : textField->plainTextEdit();
+        QWidget* editor =
+            textField->lineEdit() ? static_cast<QWidget*>(textField->lineEdit()) : textField->plainTextEdit();
         editor->setFocus();
         QTest::keyClicks(editor, text);
     }
@@ -153,8 +153,9 @@ private Q_SLOTS:
         m_server.clearRequests();
         m_server.route("POST", kMovements, Reply::json(200, R"({"item":{"id":1}})"));
         m_server.route("GET", kClients,
-                       Reply::json(200, R"({"items":[{"code":"CL0042","name":"Quincaillerie Diallo"},)"
-                                        R"({"code":"COMPTOIR","name":"Clients divers comptoir"}]})"));
+                       Reply::json(200,
+                                   R"({"items":[{"code":"CL0042","name":"Quincaillerie Diallo"},)"
+                                   R"({"code":"COMPTOIR","name":"Clients divers comptoir"}]})"));
         m_window = std::make_unique<QWidget>();
         m_window->resize(1280, 720);
         m_window->show();
@@ -192,9 +193,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typingIn");
         QTest::addColumn<QString>("error");
         QTest::newRow("reason too short: the reason takes the keyboard")
-            << "abc" << "note" << EditMovementFormState::reasonRefusal();
-        QTest::newRow("server refusal: the keyboard back where it was")
-            << "Erreur de saisie" << "reason" << "Le montant dépasse le reste à payer.";
+            << "abc"
+            << "note" << EditMovementFormState::reasonRefusal();
+        QTest::newRow("server refusal: the keyboard back where it was") << "Erreur de saisie"
+                                                                        << "reason"
+                                                                        << "Le montant dépasse le reste à payer.";
     }
     void refusalInAScrollingCorrection()
     {
@@ -248,7 +251,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("hidden");
         QTest::addColumn<int>("methods");
         QTest::newRow("payment without document")
-            << "versement" << "" << "Versement" << QStringList{"accountBlock", "amount", "method", "date", "label"}
+            << "versement"
+            << ""
+            << "Versement" << QStringList{"accountBlock", "amount", "method", "date", "label"}
             << QStringList{"documentBox", "estimateNotice", "mode", "settleLine", "category", "payee", "error"} << 5;
         QTest::newRow("payment on a Sage document")
             << "versement" << kSageDocument << "Versement" << QStringList{"documentBox", "mode", "amount"}
@@ -257,11 +262,17 @@ private Q_SLOTS:
             << "versement" << kEstimatedDocument << "Versement"
             << QStringList{"documentBox", "estimateNotice", "mode", "amount"}
             << QStringList{"accountBlock", "settleLine"} << 5;
-        QTest::newRow("expense") << "depense" << "" << "Dépense" << QStringList{"amount", "category", "payee"}
+        QTest::newRow("expense") << "depense"
+                                 << ""
+                                 << "Dépense" << QStringList{"amount", "category", "payee"}
                                  << QStringList{"accountBlock", "documentBox", "mode"} << 5;
-        QTest::newRow("float deposit") << "fonds" << "" << "Fond de caisse" << QStringList{"amount", "reference", "note"}
+        QTest::newRow("float deposit") << "fonds"
+                                       << ""
+                                       << "Fond de caisse" << QStringList{"amount", "reference", "note"}
                                        << QStringList{"accountBlock", "category", "payee"} << 1;
-        QTest::newRow("withdrawal") << "sortie" << "" << "Sortie de caisse" << QStringList{"amount", "label"}
+        QTest::newRow("withdrawal") << "sortie"
+                                    << ""
+                                    << "Sortie de caisse" << QStringList{"amount", "label"}
                                     << QStringList{"accountBlock", "category", "payee"} << 1;
     }
 
@@ -286,7 +297,8 @@ private Q_SLOTS:
             QVERIFY2(!shown(movementForm, qPrintable(name)), qPrintable(name));
         QCOMPARE(named<ui::DropDown>(movementForm, "method")->count(), methods);
         QCOMPARE(named<ui::DropDown>(movementForm, "method")->currentText(), QStringLiteral("Espèces"));
-        QCOMPARE(named<ui::Button>(movementForm, "date")->text(), QStringLiteral("Date : ") + QDate::currentDate().toString(Qt::ISODate));
+        QCOMPARE(named<ui::Button>(movementForm, "date")->text(),
+                 QStringLiteral("Date : ") + QDate::currentDate().toString(Qt::ISODate));
         QCOMPARE(named<ui::Button>(movementForm, "save")->text(), QStringLiteral("Enregistrer"));
 
         // The card is 560 wide and 85 % of the window high.
@@ -360,11 +372,13 @@ private Q_SLOTS:
         JsonObject body = bodies.first();
         body.erase("request_id");
         QCOMPARE(QString::fromStdString(body.dump()),
-                 QString::fromStdString(Json::parse(
-                     R"({"kind":"versement","operation_day":")" + QDate::currentDate().toString(Qt::ISODate).toStdString()
-                     + R"(","method":"mobile_money","mode":"partiel","amount":"15 000,50","doc_key":"",)"
-                       R"("client_code":"CL0042","label":"Acompte chantier","category":"","payee":"",)"
-                       R"("note":"ligne 1\nligne 2","external_ref":"R-77"})").dump()));
+                 QString::fromStdString(
+                     Json::parse(R"({"kind":"versement","operation_day":")"
+                                 + QDate::currentDate().toString(Qt::ISODate).toStdString()
+                                 + R"(","method":"mobile_money","mode":"partiel","amount":"15 000,50","doc_key":"",)"
+                                   R"("client_code":"CL0042","label":"Acompte chantier","category":"","payee":"",)"
+                                   R"("note":"ligne 1\nligne 2","external_ref":"R-77"})")
+                         .dump()));
     }
 
     void documentWithComplet()
@@ -472,7 +486,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(movementForm));
         type(movementForm, "amount", QStringLiteral("100"));
         named<ui::Button>(movementForm, "save")->click();
-        QTRY_COMPARE(named<QLabel>(movementForm, "error")->text(), QStringLiteral("Indiquez la catégorie de la dépense."));
+        QTRY_COMPARE(named<QLabel>(movementForm, "error")->text(),
+                     QStringLiteral("Indiquez la catégorie de la dépense."));
         QVERIFY(shown(movementForm, "error"));
         // The error line ends the scrolling body: it is scrolled into view.
         QTRY_VERIFY(!named<QLabel>(movementForm, "error")->visibleRegion().isEmpty());
@@ -545,12 +560,13 @@ private Q_SLOTS:
         QStringList titles;
         for (const auto* card : cards)
             titles.append(card->row().title + QStringLiteral(" | ") + card->row().subtitle);
-        QCOMPARE(titles, (QStringList{
-                             "Versement client | Règlement partiel ou complet lié à une pièce Sage",
-                             "Dépense | Décaissement avec catégorie et bénéficiaire",
-                             "Fond de caisse | Apport d’espèces dans la caisse",
-                             "Sortie de caisse | Retrait ou remise d’espèces",
-                         }));
+        QCOMPARE(titles,
+                 (QStringList{
+                     "Versement client | Règlement partiel ou complet lié à une pièce Sage",
+                     "Dépense | Décaissement avec catégorie et bénéficiaire",
+                     "Fond de caisse | Apport d’espèces dans la caisse",
+                     "Sortie de caisse | Retrait ou remise d’espèces",
+                 }));
         for (const auto* card : cards)
             QVERIFY(card->row().chevron && !card->row().icon.isNull());
 
@@ -576,9 +592,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mode");
         const QList<std::pair<QString, QSize>> sizes{{"1280x720", {1280, 720}}, {"700x700", {700, 700}}};
         for (const auto& [name, size] : sizes) {
-            QTest::addRow("client-payment-%s", qPrintable(name)) << size << "versement" << "" << "";
+            QTest::addRow("client-payment-%s", qPrintable(name)) << size << "versement"
+                                                                 << ""
+                                                                 << "";
             QTest::addRow("document-complet-%s", qPrintable(name)) << size << "versement" << kSageDocument << "solde";
-            QTest::addRow("expense-%s", qPrintable(name)) << size << "depense" << "" << "";
+            QTest::addRow("expense-%s", qPrintable(name)) << size << "depense"
+                                                          << ""
+                                                          << "";
         }
     }
 

@@ -23,7 +23,10 @@ const QString kMovements = QStringLiteral("/api/v1/caisse/mouvements");
 const QString kClients = QStringLiteral("/api/v1/caisse/clients");
 
 // 2024-05-03 10:00 local: "today" of every state below.
-QDateTime fixedNow() { return QDateTime(QDate(2024, 5, 3), QTime(10, 0)); }
+QDateTime fixedNow()
+{
+    return QDateTime(QDate(2024, 5, 3), QTime(10, 0));
+}
 
 std::optional<JsonObject> docFrom(const QString& json)
 {
@@ -81,8 +84,9 @@ class TestMovementFormState final : public QObject
     void routeClients()
     {
         m_server.route("GET", kClients,
-                       Reply::json(200, R"({"items":[{"code":"CL0042","name":"Quincaillerie Diallo"},7,)"
-                                            R"({"code":"COMPTOIR","name":"Clients divers comptoir"}]})"));
+                       Reply::json(200,
+                                   R"({"items":[{"code":"CL0042","name":"Quincaillerie Diallo"},7,)"
+                                   R"({"code":"COMPTOIR","name":"Clients divers comptoir"}]})"));
     }
 
 private Q_SLOTS:
@@ -113,51 +117,56 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("method");
         QTest::addColumn<QStringList>("typed");  // amount, label, category, payee, note, reference
-        QTest::addColumn<QString>("expected");   // the body without "request_id"
+        QTest::addColumn<QString>("expected");  // the body without "request_id"
 
         const QString sageDoc = QStringLiteral(
             R"({"doc_key":"FA00123","client_code":"CL0007","client_name":"Boulangerie Sow","piece":"FA00123",)"
             R"("type_label":"Facture","remaining_cents":1250050,"amount_source":"sage_entete"})");
 
         QTest::newRow("payment on a client account")
-            << "versement" << "" << true << "" << "mobile_money"
-            << QStringList{" 1 500,50 ", "Acompte", "ignored", "ignored", " note\n", "\tREC-1 "}
+            << "versement"
+            << "" << true << ""
+            << "mobile_money" << QStringList{" 1 500,50 ", "Acompte", "ignored", "ignored", " note\n", "\tREC-1 "}
             << R"({"kind":"versement","operation_day":"2024-05-03","method":"mobile_money","mode":"partiel",)"
                R"("amount":"1 500,50","doc_key":"","client_code":"CL0042","label":"Acompte","category":"",)"
                R"("payee":"","note":"note","external_ref":"REC-1"})";
         QTest::newRow("payment on a document, partial")
-            << "versement" << sageDoc << false << "partiel" << "carte"
-            << QStringList{"100.5", "", "", "", "", ""}
+            << "versement" << sageDoc << false << "partiel"
+            << "carte" << QStringList{"100.5", "", "", "", "", ""}
             << R"({"kind":"versement","operation_day":"2024-05-03","method":"carte","mode":"partiel",)"
                R"("amount":"100.5","doc_key":"FA00123","client_code":"CL0007","label":"","category":"",)"
                R"("payee":"","note":"","external_ref":""})";
         QTest::newRow("payment on a document, Complet")
-            << "versement" << sageDoc << false << "solde" << "cheque"
-            << QStringList{"99", "Solde facture", "", "", "", "CHQ 5521"}
+            << "versement" << sageDoc << false << "solde"
+            << "cheque" << QStringList{"99", "Solde facture", "", "", "", "CHQ 5521"}
             << R"({"kind":"versement","operation_day":"2024-05-03","method":"cheque","mode":"solde",)"
                R"("amount":null,"doc_key":"FA00123","client_code":"CL0007","label":"Solde facture",)"
                R"("category":"","payee":"","note":"","external_ref":"CHQ 5521"})";
         QTest::newRow("document without client code takes the chosen client")
-            << "versement" << R"({"doc_key":"BL9","amount_source":"lignes_ttc"})" << true << "partiel" << ""
-            << QStringList{"", "", "", "", "", ""}
+            << "versement"
+            << R"({"doc_key":"BL9","amount_source":"lignes_ttc"})" << true << "partiel"
+            << "" << QStringList{"", "", "", "", "", ""}
             << R"({"kind":"versement","operation_day":"2024-05-03","method":"especes","mode":"partiel",)"
                R"("amount":"0.00","doc_key":"BL9","client_code":"CL0042","label":"","category":"",)"
                R"("payee":"","note":"","external_ref":""})";
         QTest::newRow("expense")
-            << "depense" << "" << false << "solde" << "virement"
-            << QStringList{"12 000", " Carburant ", " Transport ", " Station Total ", "", "T-88"}
+            << "depense"
+            << "" << false << "solde"
+            << "virement" << QStringList{"12 000", " Carburant ", " Transport ", " Station Total ", "", "T-88"}
             << R"({"kind":"depense","operation_day":"2024-05-03","method":"virement","mode":"partiel",)"
                R"("amount":"12 000","doc_key":"","client_code":"","label":"Carburant","category":"Transport",)"
                R"("payee":"Station Total","note":"","external_ref":"T-88"})";
         QTest::newRow("float deposit")
-            << "fonds" << "" << false << "" << ""
-            << QStringList{"50000", "Fond du matin", "", "", "Remis par le gérant", ""}
+            << "fonds"
+            << "" << false << ""
+            << "" << QStringList{"50000", "Fond du matin", "", "", "Remis par le gérant", ""}
             << R"({"kind":"fonds","operation_day":"2024-05-03","method":"especes","mode":"partiel",)"
                R"("amount":"50000","doc_key":"","client_code":"","label":"Fond du matin","category":"",)"
                R"("payee":"","note":"Remis par le gérant","external_ref":""})";
         QTest::newRow("withdrawal, empty amount")
-            << "sortie" << "" << false << "" << ""
-            << QStringList{"   ", "Remise banque", "", "", "", ""}
+            << "sortie"
+            << "" << false << ""
+            << "" << QStringList{"   ", "Remise banque", "", "", "", ""}
             << R"({"kind":"sortie","operation_day":"2024-05-03","method":"especes","mode":"partiel",)"
                R"("amount":"","doc_key":"","client_code":"","label":"Remise banque","category":"",)"
                R"("payee":"","note":"","external_ref":""})";
@@ -202,7 +211,8 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(sent.begin().key()), QStringLiteral("request_id"));
         QCOMPARE(textAt(sent, "request_id"), state->requestId());
         sent.erase("request_id");
-        QCOMPARE(QString::fromStdString(sent.dump()), QString::fromStdString(Json::parse(expected.toStdString()).dump()));
+        QCOMPARE(QString::fromStdString(sent.dump()),
+                 QString::fromStdString(Json::parse(expected.toStdString()).dump()));
     }
 
     void missingClientSendsNothing()
@@ -228,9 +238,8 @@ private Q_SLOTS:
             << Reply::json(409, R"({"detail":"La journée du 2024-05-03 est clôturée : aucune saisie n’est possible."})")
             << "La journée du 2024-05-03 est clôturée : aucune saisie n’est possible.";
         QTest::newRow("server error without detail") << Reply::json(500, "{}") << "Erreur du serveur (500).";
-        QTest::newRow("time-out")
-            << Reply::json(200, "{}").after(2500ms)
-            << "Le serveur met trop de temps à répondre. Réessayez dans quelques secondes.";
+        QTest::newRow("time-out") << Reply::json(200, "{}").after(2500ms)
+                                  << "Le serveur met trop de temps à répondre. Réessayez dans quelques secondes.";
     }
 
     // A failed save keeps everything typed and the request identifier; the
@@ -299,8 +308,9 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(int, outcome);
         QFETCH(QString, message);
-        m_server.route("POST", kMovements,
-                       Reply::json(status, status == 201 ? R"({"id":9})" : R"({"detail":"Indiquez un montant."})").after(200ms));
+        m_server.route(
+            "POST", kMovements,
+            Reply::json(status, status == 201 ? R"({"id":9})" : R"({"detail":"Indiquez un montant."})").after(200ms));
         auto state = makeState(QStringLiteral("sortie"));
         auto running = state->save();
         state->close();
@@ -313,7 +323,8 @@ private Q_SLOTS:
         // No save running: closing is a plain cancel.
         auto idle = makeState(QStringLiteral("sortie"));
         idle->close();
-        QCOMPARE(int(testsupport::waitFor(idle->saver().resultAfterClose()).outcome), int(FormResult::Outcome::Cancelled));
+        QCOMPARE(int(testsupport::waitFor(idle->saver().resultAfterClose()).outcome),
+                 int(FormResult::Outcome::Cancelled));
 
         // Deleting the state while the request runs is quiet.
         auto gone = makeState(QStringLiteral("sortie"));
@@ -363,13 +374,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("balanceLine");
         QTest::newRow("remaining 1 250 050 cents")
             << R"({"type_label":"Facture","piece":"FA1","client_name":"Sow","remaining_cents":1250050})"
-            << "12500.50" << "Facture FA1 • Sow" << "Solde estimé : 12 500,50 F";
-        QTest::newRow("no remaining value")
-            << R"({"type_label":"Bon de livraison","piece":"BL7","client_name":"Ba"})"
-            << "0.00" << "Bon de livraison BL7 • Ba" << "Solde estimé : 0,00 F";
+            << "12500.50"
+            << "Facture FA1 • Sow"
+            << "Solde estimé : 12 500,50 F";
+        QTest::newRow("no remaining value") << R"({"type_label":"Bon de livraison","piece":"BL7","client_name":"Ba"})"
+                                            << "0.00"
+                                            << "Bon de livraison BL7 • Ba"
+                                            << "Solde estimé : 0,00 F";
         QTest::newRow("millions") << R"({"remaining_cents":123456789,"piece":"X"})"
-                                  << "1234567.89" << " X • " << "Solde estimé : 1 234 567,89 F";
-        QTest::newRow("no document") << "" << "" << "" << "";
+                                  << "1234567.89"
+                                  << " X • "
+                                  << "Solde estimé : 1 234 567,89 F";
+        QTest::newRow("no document") << ""
+                                     << ""
+                                     << ""
+                                     << "";
     }
 
     void documentPrefill()
@@ -403,9 +422,8 @@ private Q_SLOTS:
         QFETCH(QString, source);
         QFETCH(QStringList, labels);
         QFETCH(bool, notice);
-        auto state = makeState(
-            QStringLiteral("versement"),
-            Json{{"amount_source", source.toStdString()}, {"remaining_cents", 5000}});
+        auto state = makeState(QStringLiteral("versement"),
+                               Json{{"amount_source", source.toStdString()}, {"remaining_cents", 5000}});
         QStringList shown;
         for (const auto& [label, value] : state->modes())
             shown.append(label);
@@ -424,10 +442,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("labelField");
         QTest::addColumn<QStringList>("methods");
         const QStringList five{"especes", "mobile_money", "carte", "virement", "cheque"};
-        QTest::newRow("payment") << "versement" << "Versement" << "Libellé / motif" << five;
-        QTest::newRow("expense") << "depense" << "Dépense" << "Libellé de la dépense *" << five;
-        QTest::newRow("float deposit") << "fonds" << "Fond de caisse" << "Libellé / motif" << QStringList{"especes"};
-        QTest::newRow("withdrawal") << "sortie" << "Sortie de caisse" << "Libellé / motif" << QStringList{"especes"};
+        QTest::newRow("payment") << "versement"
+                                 << "Versement"
+                                 << "Libellé / motif" << five;
+        QTest::newRow("expense") << "depense"
+                                 << "Dépense"
+                                 << "Libellé de la dépense *" << five;
+        QTest::newRow("float deposit") << "fonds"
+                                       << "Fond de caisse"
+                                       << "Libellé / motif" << QStringList{"especes"};
+        QTest::newRow("withdrawal") << "sortie"
+                                    << "Sortie de caisse"
+                                    << "Libellé / motif" << QStringList{"especes"};
     }
 
     void labelsPerKind()
@@ -453,7 +479,8 @@ private Q_SLOTS:
         testsupport::waitFor(state->searchClient());
         QCOMPARE(m_server.requests().last().query, QStringLiteral("q=quinc&limit=30"));
         QCOMPARE(state->clients().size(), std::size_t(2));
-        QCOMPARE(MovementFormState::clientLine(state->clients()[1]), QStringLiteral("COMPTOIR • Clients divers comptoir"));
+        QCOMPARE(MovementFormState::clientLine(state->clients()[1]),
+                 QStringLiteral("COMPTOIR • Clients divers comptoir"));
 
         state->chooseClient(0);
         QCOMPARE(textAt(*state->client(), "code"), QStringLiteral("CL0042"));
@@ -507,8 +534,8 @@ private Q_SLOTS:
         QTest::newRow("tomorrow refused") << "" << today.addDays(1) << today << "2024-05-03";
         QTest::newRow("before 2000 refused") << "" << QDate(1999, 12, 31) << today << "2024-05-03";
         QTest::newRow("cancelled") << "" << QDate() << today << "2024-05-03";
-        QTest::newRow("opens on the chosen day") << "2023-01-15" << QDate(2023, 1, 20) << QDate(2023, 1, 15)
-                                                 << "2023-01-20";
+        QTest::newRow("opens on the chosen day")
+            << "2023-01-15" << QDate(2023, 1, 20) << QDate(2023, 1, 15) << "2023-01-20";
     }
 
     void chooseDate()

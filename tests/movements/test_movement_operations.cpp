@@ -18,7 +18,10 @@ namespace {
 const QString kMovements = QStringLiteral("/api/v1/caisse/mouvements");
 const QString kDocument = QStringLiteral("/api/v1/caisse/document");
 
-JsonObject parse(const char* json) { return Json::parse(json); }
+JsonObject parse(const char* json)
+{
+    return Json::parse(json);
+}
 
 // A payment of 12 500,00 F of 2024-06-03 tied to FA-7, at revision 3.
 JsonObject payment()
@@ -46,7 +49,10 @@ QString lastBody(HomeFixture& home, const QString& path)
     return QString::fromStdString(body.dump());
 }
 
-QString dumped(const Json& value) { return QString::fromStdString(value.dump()); }
+QString dumped(const Json& value)
+{
+    return QString::fromStdString(value.dump());
+}
 
 // Locks the days up to `lockedUntil` in the fixture's session, with or
 // without the correction right.
@@ -78,9 +84,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("edit");
         QTest::addColumn<Json>("expected");
-        const Json unchanged{{"revision", 3}, {"mode", "partiel"}, {"amount", "12500.00"}, {"method", "carte"},
-                             {"operation_day", "2024-06-03"}, {"label", "Acompte"}, {"note", "Client pressé"},
-                             {"external_ref", "R-9"}, {"reason", "Erreur de saisie"}};
+        const Json unchanged{{"revision", 3},
+                             {"mode", "partiel"},
+                             {"amount", "12500.00"},
+                             {"method", "carte"},
+                             {"operation_day", "2024-06-03"},
+                             {"label", "Acompte"},
+                             {"note", "Client pressé"},
+                             {"external_ref", "R-9"},
+                             {"reason", "Erreur de saisie"}};
         Json partial = unchanged;
         partial["amount"] = "10000";
         partial["method"] = "especes";
@@ -178,9 +190,8 @@ private Q_SLOTS:
             },
             [] { return QDateTime(QDate(2024, 6, 3), QTime(10, 0)); });
         QVERIFY(!state.touchesClosedDay());
-        testsupport::waitFor(state.chooseDate([](QDate, QDate, QDate) -> QCoro::Task<std::optional<QDate>> {
-            co_return QDate(2024, 5, 31);
-        }));
+        testsupport::waitFor(state.chooseDate(
+            [](QDate, QDate, QDate) -> QCoro::Task<std::optional<QDate>> { co_return QDate(2024, 5, 31); }));
         QCOMPARE(state.operationDay(), QStringLiteral("2024-05-31"));
         QVERIFY(state.touchesClosedDay());
         state.setReasonField(QStringLiteral("Mauvais jour"));
@@ -232,7 +243,8 @@ private Q_SLOTS:
         JsonObject movement = payment();
         if (!tied)
             movement["doc_key"] = "";
-        testsupport::waitFor(home.state().movementOperations().editMovement(movement, home.windows().movementWindows().edit));
+        testsupport::waitFor(
+            home.state().movementOperations().editMovement(movement, home.windows().movementWindows().edit));
         QCOMPARE(home.server().count("GET", kDocument), tied ? 1 : 0);
         QCOMPARE(home.windows().edits.size(), opened ? 1 : 0);
         if (opened) {
@@ -255,19 +267,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("notice");
         QTest::addColumn<bool>("sent");
         const QString refused = QStringLiteral("Droit de correction requis pour annuler une écriture clôturée.");
-        const QStringList both{QStringLiteral("Annuler une écriture clôturée ?"), QStringLiteral("Annuler le mouvement")};
+        const QStringList both{QStringLiteral("Annuler une écriture clôturée ?"),
+                               QStringLiteral("Annuler le mouvement")};
         const QString notice = QStringLiteral("L’annulation reclôturera automatiquement la caisse après correction.");
         QTest::newRow("open day: the reason only")
             << false << false << false << QList<bool>{} << QStringList{QStringLiteral("Annuler le mouvement")}
             << QString() << true;
-        QTest::newRow("locked day without the right") << true << false << false << QList<bool>{} << QStringList{refused}
-                                                       << QString() << false;
+        QTest::newRow("locked day without the right")
+            << true << false << false << QList<bool>{} << QStringList{refused} << QString() << false;
         QTest::newRow("flagged closed without the right")
             << false << true << false << QList<bool>{} << QStringList{refused} << QString() << false;
-        QTest::newRow("locked day with the right") << true << false << true << QList<bool>{true} << both << notice
-                                                    << true;
-        QTest::newRow("flagged closed with the right") << false << true << true << QList<bool>{true} << both << notice
-                                                        << true;
+        QTest::newRow("locked day with the right")
+            << true << false << true << QList<bool>{true} << both << notice << true;
+        QTest::newRow("flagged closed with the right")
+            << false << true << true << QList<bool>{true} << both << notice << true;
         QTest::newRow("closed entry, first question declined")
             << true << false << true << QList<bool>{false}
             << QStringList{QStringLiteral("Annuler une écriture clôturée ?")} << QString() << false;
@@ -315,8 +328,9 @@ private Q_SLOTS:
     {
         const QString cancel = kMovements + QStringLiteral("/41/annuler");
         HomeFixture home;
-        home.server().route("POST", cancel,
-                            http::HttpReply::json(409, R"({"detail":"Journée verrouillée par la clôture."})").heldBack());
+        home.server().route(
+            "POST", cancel,
+            http::HttpReply::json(409, R"({"detail":"Journée verrouillée par la clôture."})").heldBack());
         home.open();
         home.windows().closeWith = DetailAction::Reverse;
         home.windows().reasonAnswer = QStringLiteral("Doublon");
@@ -363,7 +377,8 @@ private Q_SLOTS:
         home.server().route("POST", kMovements + QStringLiteral("/41/rapprocher"), http::HttpReply::json(200, "{}"));
         home.open();
         home.windows().confirmAnswers = {answer};
-        testsupport::waitFor(home.state().movementOperations().confirmReconcile(payment(), home.windows().movementWindows().confirm));
+        testsupport::waitFor(
+            home.state().movementOperations().confirmReconcile(payment(), home.windows().movementWindows().confirm));
         QCOMPARE(home.windows().confirmations.size(), 1);
         QCOMPARE(home.windows().confirmations.first().title, QStringLiteral("Rapprocher avec Sage ?"));
         QCOMPARE(home.server().count("POST", kMovements + QStringLiteral("/41/rapprocher")), answer ? 1 : 0);
@@ -381,12 +396,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("receives");
         QTest::newRow("balance equal to the payment")
             << Json::parse(R"({"client_code":"CL01","doc_key":"FA-8","remaining_cents":1250000})") << true;
-        QTest::newRow("one cent short")
-            << Json::parse(R"({"client_code":"CL01","doc_key":"FA-8","remaining_cents":1249999})") << false;
+        QTest::newRow("one cent short") << Json::parse(
+            R"({"client_code":"CL01","doc_key":"FA-8","remaining_cents":1249999})")
+                                        << false;
         QTest::newRow("the payment's own document")
             << Json::parse(R"({"client_code":"CL01","doc_key":"FA-7","remaining_cents":9999999})") << false;
-        QTest::newRow("another client")
-            << Json::parse(R"({"client_code":"CL02","doc_key":"FA-8","remaining_cents":9999999})") << false;
+        QTest::newRow("another client") << Json::parse(
+            R"({"client_code":"CL02","doc_key":"FA-8","remaining_cents":9999999})")
+                                        << false;
         QTest::newRow("no balance") << Json::parse(R"({"client_code":"CL01","doc_key":"FA-8"})") << false;
     }
     void candidates()
@@ -412,7 +429,8 @@ private Q_SLOTS:
         HomeFixture home;
         home.server().route("GET", HomeFixture::documents, [](const http::HttpRequest& request) {
             const QString text = QUrlQuery(request.query).queryItemValue(QStringLiteral("q"));
-            const Json doc{{"client_code", "CL01"}, {"doc_key", "FA-" + text.toStdString()},
+            const Json doc{{"client_code", "CL01"},
+                           {"doc_key", "FA-" + text.toStdString()},
                            {"remaining_cents", 2000000}};
             auto reply = http::HttpReply::json(200, QByteArray::fromStdString(Json{{"items", {doc}}}.dump()));
             // The first search is the slow one.
@@ -480,8 +498,8 @@ private Q_SLOTS:
         home.open();
         home.windows().confirmAnswers = {confirmed};
         bool quietAtOpening = false;
-        home.windows().onReallocation = [chosen, &quietAtOpening](
-                                            ReallocationSearch& search) -> QCoro::Task<std::optional<QString>> {
+        home.windows().onReallocation =
+            [chosen, &quietAtOpening](ReallocationSearch& search) -> QCoro::Task<std::optional<QString>> {
             // Nothing is searched before the cashier asks.
             quietAtOpening = search.candidates().empty() && !search.searching() && search.message().isEmpty();
             if (!chosen)
@@ -489,7 +507,8 @@ private Q_SLOTS:
             co_return QStringLiteral("FA-9");
         };
         const MovementWindows windows = home.windows().movementWindows();
-        testsupport::waitFor(home.state().movementOperations().reallocate(payment(), windows.reallocation, windows.confirm));
+        testsupport::waitFor(
+            home.state().movementOperations().reallocate(payment(), windows.reallocation, windows.confirm));
         QCOMPARE(home.windows().reallocations, 1);
         QVERIFY(quietAtOpening);
         QCOMPARE(home.windows().confirmations.size(), chosen ? 1 : 0);
@@ -500,7 +519,8 @@ private Q_SLOTS:
         }
         QCOMPARE(home.server().count("POST", kMovements + QStringLiteral("/41/affecter")), confirmed ? 1 : 0);
         if (confirmed)
-            QCOMPARE(lastBody(home, kMovements + QStringLiteral("/41/affecter")), QStringLiteral(R"({"doc_key":"FA-9"})"));
+            QCOMPARE(lastBody(home, kMovements + QStringLiteral("/41/affecter")),
+                     QStringLiteral(R"({"doc_key":"FA-9"})"));
         QCOMPARE(home.server().count("GET", HomeFixture::documents), 0);
     }
 };

@@ -40,9 +40,10 @@ class TestMovementSandbox final : public QObject
     JsonList recordedWithLabel(const QString& label)
     {
         const QString day = QDate::currentDate().toString(Qt::ISODate);
-        const JsonObject page = testsupport::waitFor(m_api->get(
-            kMovements, {{QStringLiteral("date_from"), day}, {QStringLiteral("date_to"), day},
-                         {QStringLiteral("limit"), QStringLiteral("1000")}}));
+        const JsonObject page = testsupport::waitFor(m_api->get(kMovements,
+                                                                {{QStringLiteral("date_from"), day},
+                                                                 {QStringLiteral("date_to"), day},
+                                                                 {QStringLiteral("limit"), QStringLiteral("1000")}}));
         JsonList found;
         for (const JsonObject& movement : listOf(valueAt(page, "items"))) {
             if (textAt(movement, "label") == label)
@@ -51,10 +52,7 @@ class TestMovementSandbox final : public QObject
         return found;
     }
 
-    bool armHook(const Json& hook)
-    {
-        return m_sandbox->armHook(QByteArray::fromStdString(hook.dump()));
-    }
+    bool armHook(const Json& hook) { return m_sandbox->armHook(QByteArray::fromStdString(hook.dump())); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -120,8 +118,11 @@ private Q_SLOTS:
         state.setLabelField(QStringLiteral("Dépense relancée e2e"));
         state.setCategoryField(QStringLiteral("Fournitures"));
 
-        QVERIFY(armHook(Json{{"method", "POST"}, {"path", kMovements.toStdString()}, {"count", 1},
-                             {"delay_ms", 4000}, {"when", "after"}}));
+        QVERIFY(armHook(Json{{"method", "POST"},
+                             {"path", kMovements.toStdString()},
+                             {"count", 1},
+                             {"delay_ms", 4000},
+                             {"when", "after"}}));
         testsupport::waitFor(state.save());
         QCOMPARE(state.error(), timeoutMessage());
         QVERIFY(!state.saving());

@@ -48,8 +48,6 @@ T* shown(const QWidget& host)
     return nullptr;
 }
 
-
-
 QStringList texts(const QList<QLabel*>& labels)
 {
     QStringList lines;
@@ -75,10 +73,11 @@ class TestOperationsSandbox final : public QObject
     // Open payments tied to a document, between `from` and `to`.
     JsonList openPayments(const QString& from, const QString& to)
     {
-        const JsonObject page = testsupport::waitFor(m_api->get(
-            kMovements, {{QStringLiteral("date_from"), from}, {QStringLiteral("date_to"), to},
-                         {QStringLiteral("kind"), QStringLiteral("versement")},
-                         {QStringLiteral("limit"), QStringLiteral("500")}}));
+        const JsonObject page = testsupport::waitFor(m_api->get(kMovements,
+                                                                {{QStringLiteral("date_from"), from},
+                                                                 {QStringLiteral("date_to"), to},
+                                                                 {QStringLiteral("kind"), QStringLiteral("versement")},
+                                                                 {QStringLiteral("limit"), QStringLiteral("500")}}));
         JsonList found;
         for (const JsonObject& movement : listOf(valueAt(page, "items")))
             if (!flagAt(movement, "voided") && !flagAt(movement, "reconciled")
@@ -91,9 +90,10 @@ class TestOperationsSandbox final : public QObject
     // it is not found.
     JsonObject movement(qint64 id)
     {
-        const JsonObject page = testsupport::waitFor(m_api->get(
-            kMovements, {{QStringLiteral("date_from"), isoDay(-400)}, {QStringLiteral("date_to"), isoDay(0)},
-                         {QStringLiteral("limit"), QStringLiteral("1000")}}));
+        const JsonObject page = testsupport::waitFor(m_api->get(kMovements,
+                                                                {{QStringLiteral("date_from"), isoDay(-400)},
+                                                                 {QStringLiteral("date_to"), isoDay(0)},
+                                                                 {QStringLiteral("limit"), QStringLiteral("1000")}}));
         for (const JsonObject& item : listOf(valueAt(page, "items")))
             if (integerAt(item, "id") == id)
                 return item;
@@ -112,7 +112,8 @@ class TestOperationsSandbox final : public QObject
     // Opens the detail of `record` in the home screen and presses `button`.
     QCoro::Task<> pressInDetail(const JsonObject& record, const QString& button, bool* pressed)
     {
-        auto running = m_home->state().movementOperations().showMovement(record, movementWindowsOver(*m_api, m_home.get()));
+        auto running =
+            m_home->state().movementOperations().showMovement(record, movementWindowsOver(*m_api, m_home.get()));
         *pressed = QTest::qWaitFor([this] { return shown<MovementDetailDialog>(*m_home) != nullptr; }, 10'000)
             && clickButton(shown<MovementDetailDialog>(*m_home), button);
         return running;
@@ -122,7 +123,8 @@ class TestOperationsSandbox final : public QObject
     // buttons after them.
     QStringList detailOf(const JsonObject& record)
     {
-        auto running = m_home->state().movementOperations().showMovement(record, movementWindowsOver(*m_api, m_home.get()));
+        auto running =
+            m_home->state().movementOperations().showMovement(record, movementWindowsOver(*m_api, m_home.get()));
         if (!QTest::qWaitFor([this] { return shown<MovementDetailDialog>(*m_home) != nullptr; }, 10'000))
             return {};
         MovementDetailDialog* detail = shown<MovementDetailDialog>(*m_home);
@@ -184,7 +186,7 @@ private Q_SLOTS:
         form->findChild<ui::Button*>(QStringLiteral("save"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(dialogTitled(*m_home, QStringLiteral("Corriger une écriture clôturée ?")), 10'000);
         QVERIFY(clickButton(dialogTitled(*m_home, QStringLiteral("Corriger une écriture clôturée ?")),
-                      QStringLiteral("Confirmer")));
+                            QStringLiteral("Confirmer")));
         testsupport::waitFor(std::move(running));
         QVERIFY(!shown<EditMovementForm>(*m_home));
         settle();
@@ -199,10 +201,14 @@ private Q_SLOTS:
     // A cancelled expense stays in the journal, greyed and marked.
     void cancelAnExpense()
     {
-        const JsonObject recorded = testsupport::waitFor(m_api->post(
-            kMovements, Json{{"request_id", "e2e-cancel-1"}, {"kind", "depense"}, {"operation_day", isoDay(0).toStdString()},
-                             {"amount", "1500"}, {"method", "especes"}, {"label", "Cafés e2e"},
-                             {"category", "Divers"}}));
+        const JsonObject recorded = testsupport::waitFor(m_api->post(kMovements,
+                                                                     Json{{"request_id", "e2e-cancel-1"},
+                                                                          {"kind", "depense"},
+                                                                          {"operation_day", isoDay(0).toStdString()},
+                                                                          {"amount", "1500"},
+                                                                          {"method", "especes"},
+                                                                          {"label", "Cafés e2e"},
+                                                                          {"category", "Divers"}}));
         const qint64 id = integerAt(valueAt(recorded, "item"), "id");
         QVERIFY(id > 0);
         bool pressed = false;
@@ -240,7 +246,8 @@ private Q_SLOTS:
         auto running = pressInDetail(payment, QStringLiteral("Rapprocher Sage"), &pressed);
         QVERIFY(pressed);
         QTRY_VERIFY_WITH_TIMEOUT(dialogTitled(*m_home, QStringLiteral("Rapprocher avec Sage ?")), 10'000);
-        QVERIFY(clickButton(dialogTitled(*m_home, QStringLiteral("Rapprocher avec Sage ?")), QStringLiteral("Rapprocher")));
+        QVERIFY(
+            clickButton(dialogTitled(*m_home, QStringLiteral("Rapprocher avec Sage ?")), QStringLiteral("Rapprocher")));
         testsupport::waitFor(std::move(running));
         QTRY_VERIFY_WITH_TIMEOUT(flagAt(movement(integerAt(payment, "id")), "reconciled"), 10'000);
         const QStringList buttons = detailOf(movement(integerAt(payment, "id"))).filter(QRegularExpression("^\\["));
@@ -254,11 +261,11 @@ private Q_SLOTS:
         JsonObject payment;
         JsonObject target;
         for (const JsonObject& candidate : openPayments(isoDay(-60), isoDay(0))) {
-            const JsonObject page = testsupport::waitFor(m_api->get(
-                QStringLiteral("/api/v1/caisse/documents"),
-                {{QStringLiteral("q"), textAt(candidate, "client_code")},
-                 {QStringLiteral("status"), QStringLiteral("non_soldee")},
-                 {QStringLiteral("limit"), QStringLiteral("100")}}));
+            const JsonObject page =
+                testsupport::waitFor(m_api->get(QStringLiteral("/api/v1/caisse/documents"),
+                                                {{QStringLiteral("q"), textAt(candidate, "client_code")},
+                                                 {QStringLiteral("status"), QStringLiteral("non_soldee")},
+                                                 {QStringLiteral("limit"), QStringLiteral("100")}}));
             for (const JsonObject& document : listOf(valueAt(page, "items"))) {
                 if (textAt(document, "client_code") == textAt(candidate, "client_code")
                     && textAt(document, "doc_key") != textAt(candidate, "doc_key")
@@ -298,16 +305,19 @@ private Q_SLOTS:
             }(),
             10'000);
         ui::CardList* list = search->candidates();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(row, 0)).center());
         QTRY_VERIFY_WITH_TIMEOUT(dialogTitled(*m_home, QStringLiteral("Confirmer la réaffectation")), 10'000);
-        QVERIFY(clickButton(dialogTitled(*m_home, QStringLiteral("Confirmer la réaffectation")), QStringLiteral("Réaffecter")));
+        QVERIFY(clickButton(dialogTitled(*m_home, QStringLiteral("Confirmer la réaffectation")),
+                            QStringLiteral("Réaffecter")));
         testsupport::waitFor(std::move(running));
         const QString targetKey = textAt(target, "doc_key");
         QTRY_COMPARE_WITH_TIMEOUT(textAt(movement(integerAt(payment, "id")), "doc_key"), targetKey, 10'000);
         QCOMPARE(balance(), cashBefore);
         const QStringList lines = detailOf(movement(integerAt(payment, "id")));
-        QVERIFY2(!lines.filter(QStringLiteral("Affectation : %1 → %2").arg(textAt(payment, "doc_key"), targetKey)).isEmpty(),
-                 qPrintable(lines.join('\n')));
+        QVERIFY2(
+            !lines.filter(QStringLiteral("Affectation : %1 → %2").arg(textAt(payment, "doc_key"), targetKey)).isEmpty(),
+            qPrintable(lines.join('\n')));
     }
 
     // A correction sent on a revision changed meanwhile is refused; the
@@ -320,11 +330,14 @@ private Q_SLOTS:
         const qint64 id = integerAt(stale, "id");
         // Someone else corrects it first.
         testsupport::waitFor(m_api->post(kMovements + QStringLiteral("/%1/modifier").arg(id),
-                                         Json{{"revision", valueAt(stale, "revision")}, {"mode", "partiel"},
+                                         Json{{"revision", valueAt(stale, "revision")},
+                                              {"mode", "partiel"},
                                               {"amount", editableAmount(valueAt(stale, "amount_cents")).toStdString()},
                                               {"method", valueAt(stale, "method")},
                                               {"operation_day", valueAt(stale, "operation_day")},
-                                              {"label", "Corrigé ailleurs"}, {"note", ""}, {"external_ref", ""},
+                                              {"label", "Corrigé ailleurs"},
+                                              {"note", ""},
+                                              {"external_ref", ""},
                                               {"reason", "Poste voisin"}}));
 
         bool pressed = false;

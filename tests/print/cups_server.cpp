@@ -29,25 +29,24 @@ constexpr int kRequestTimeoutMs = 5000;
 // gets a one-line driver whose only filter copies the document unchanged,
 // which is what a raw queue does on a real device. cupsd hands the filter the
 // spooled file as its 6th argument and opens the output file itself.
-const QByteArray kPassThroughFilter = QByteArrayLiteral(
-    "#!/bin/sh\n"
-    "if [ -n \"$6\" ]; then exec cat -- \"$6\"; else exec cat; fi\n");
+const QByteArray kPassThroughFilter =
+    QByteArrayLiteral("#!/bin/sh\n"
+                      "if [ -n \"$6\" ]; then exec cat -- \"$6\"; else exec cat; fi\n");
 
 QByteArray passThroughPpd(const QString& filterPath)
 {
-    return QByteArrayLiteral(
-               "*PPD-Adobe: \"4.3\"\n"
-               "*FormatVersion: \"4.3\"\n"
-               "*FileVersion: \"1.0\"\n"
-               "*LanguageVersion: English\n"
-               "*LanguageEncoding: ISOLatin1\n"
-               "*PCFileName: \"FILEOUT.PPD\"\n"
-               "*Manufacturer: \"Test\"\n"
-               "*Product: \"(File output)\"\n"
-               "*ModelName: \"File output\"\n"
-               "*ShortNickName: \"File output\"\n"
-               "*NickName: \"File output\"\n"
-               "*cupsFilter: \"application/pdf 0 ")
+    return QByteArrayLiteral("*PPD-Adobe: \"4.3\"\n"
+                             "*FormatVersion: \"4.3\"\n"
+                             "*FileVersion: \"1.0\"\n"
+                             "*LanguageVersion: English\n"
+                             "*LanguageEncoding: ISOLatin1\n"
+                             "*PCFileName: \"FILEOUT.PPD\"\n"
+                             "*Manufacturer: \"Test\"\n"
+                             "*Product: \"(File output)\"\n"
+                             "*ModelName: \"File output\"\n"
+                             "*ShortNickName: \"File output\"\n"
+                             "*NickName: \"File output\"\n"
+                             "*cupsFilter: \"application/pdf 0 ")
         + QFile::encodeName(filterPath) + QByteArrayLiteral("\"\n");
 }
 
@@ -55,26 +54,25 @@ QByteArray passThroughPpd(const QString& filterPath)
 // authentication. Only the owner of the temporary folder can reach it.
 QString cupsdConf(const QString& folder)
 {
-    return QStringLiteral(
-               "Listen %1/cups.sock\n"
-               "Browsing No\n"
-               "BrowseLocalProtocols none\n"
-               "DefaultShared No\n"
-               "WebInterface No\n"
-               "LogLevel debug\n"
-               "DefaultPolicy open\n"
-               "<Policy open>\n"
-               "  JobPrivateAccess all\n"
-               "  JobPrivateValues none\n"
-               "  SubscriptionPrivateAccess all\n"
-               "  SubscriptionPrivateValues none\n"
-               "  <Limit All>\n"
-               "    Order deny,allow\n"
-               "  </Limit>\n"
-               "</Policy>\n"
-               "<Location />\n"
-               "  Order deny,allow\n"
-               "</Location>\n")
+    return QStringLiteral("Listen %1/cups.sock\n"
+                          "Browsing No\n"
+                          "BrowseLocalProtocols none\n"
+                          "DefaultShared No\n"
+                          "WebInterface No\n"
+                          "LogLevel debug\n"
+                          "DefaultPolicy open\n"
+                          "<Policy open>\n"
+                          "  JobPrivateAccess all\n"
+                          "  JobPrivateValues none\n"
+                          "  SubscriptionPrivateAccess all\n"
+                          "  SubscriptionPrivateValues none\n"
+                          "  <Limit All>\n"
+                          "    Order deny,allow\n"
+                          "  </Limit>\n"
+                          "</Policy>\n"
+                          "<Location />\n"
+                          "  Order deny,allow\n"
+                          "</Location>\n")
         .arg(folder);
 }
 
@@ -82,17 +80,16 @@ QString cupsdConf(const QString& folder)
 // TempDir must exist before cupsd reads this file.
 QString cupsFilesConf(const QString& folder)
 {
-    return QStringLiteral(
-               "ServerRoot %1\n"
-               "RequestRoot %1/spool\n"
-               "TempDir %1/spool/tmp\n"
-               "CacheDir %1/cache\n"
-               "StateDir %1/state\n"
-               "ErrorLog %1/log/error_log\n"
-               "AccessLog %1/log/access_log\n"
-               "PageLog %1/log/page_log\n"
-               "Printcap %1/printcap\n"
-               "FileDevice Yes\n")
+    return QStringLiteral("ServerRoot %1\n"
+                          "RequestRoot %1/spool\n"
+                          "TempDir %1/spool/tmp\n"
+                          "CacheDir %1/cache\n"
+                          "StateDir %1/state\n"
+                          "ErrorLog %1/log/error_log\n"
+                          "AccessLog %1/log/access_log\n"
+                          "PageLog %1/log/page_log\n"
+                          "Printcap %1/printcap\n"
+                          "FileDevice Yes\n")
         .arg(folder);
 }
 
@@ -163,7 +160,8 @@ CupsServer::~CupsServer()
 QString CupsServer::daemonPath()
 {
     const QString inSbin = QStandardPaths::findExecutable(
-        QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin"), QStringLiteral("/sbin")});
+        QStringLiteral("cupsd"),
+        {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin"), QStringLiteral("/sbin")});
     return inSbin.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("cupsd")) : inSbin;
 }
 
@@ -195,8 +193,8 @@ bool CupsServer::writeConfiguration(QString* error)
         return false;
     }
     const QDir dir(folder);
-    for (const QString& sub : {QStringLiteral("spool/tmp"), QStringLiteral("cache"), QStringLiteral("state"),
-                               QStringLiteral("log")}) {
+    for (const QString& sub :
+         {QStringLiteral("spool/tmp"), QStringLiteral("cache"), QStringLiteral("state"), QStringLiteral("log")}) {
         if (!dir.mkpath(sub)) {
             *error = QStringLiteral("cannot create %1").arg(dir.filePath(sub));
             return false;
@@ -211,8 +209,8 @@ bool CupsServer::writeConfiguration(QString* error)
         return false;
     }
     const QString filter = path(QStringLiteral("pass-through"));
-    return writeFile(path(QStringLiteral("cupsd.conf")), cupsdConf(folder).toUtf8(),
-                     readable | QFileDevice::WriteOwner, error)
+    return writeFile(path(QStringLiteral("cupsd.conf")), cupsdConf(folder).toUtf8(), readable | QFileDevice::WriteOwner,
+                     error)
         && writeFile(path(QStringLiteral("cups-files.conf")), cupsFilesConf(folder).toUtf8(),
                      readable | QFileDevice::WriteOwner, error)
         && writeFile(filter, kPassThroughFilter, executable | QFileDevice::WriteOwner, error)
@@ -318,7 +316,8 @@ std::optional<QString> CupsServer::jobAttribute(int jobId, const QByteArray& nam
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, name.constData());
     const IppResponse response = send(socketPath(), request, "/");
     if (!succeeded(response, error)) {
-        *error = QStringLiteral("Get-Job-Attributes %1 for job %2: %3").arg(QString::fromUtf8(name)).arg(jobId).arg(*error);
+        *error =
+            QStringLiteral("Get-Job-Attributes %1 for job %2: %3").arg(QString::fromUtf8(name)).arg(jobId).arg(*error);
         return std::nullopt;
     }
     ipp_attribute_t* attribute = ippFindAttribute(response.get(), name.constData(), IPP_TAG_ZERO);
@@ -349,7 +348,8 @@ bool CupsServer::waitForJob(int jobId, int timeoutMs, QString* error) const
             return false;
         }
         if (timer.hasExpired(timeoutMs)) {
-            *error = QStringLiteral("job %1 still %2 after %3 ms\n%4").arg(jobId).arg(*state).arg(timeoutMs).arg(logTail());
+            *error =
+                QStringLiteral("job %1 still %2 after %3 ms\n%4").arg(jobId).arg(*state).arg(timeoutMs).arg(logTail());
             return false;
         }
         QThread::msleep(50);

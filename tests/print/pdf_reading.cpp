@@ -37,8 +37,9 @@ QString PdfReading::pageText(int page) const
     if (page < 1 || page > m_pageCount)
         return {};
     const QString number = QString::number(page);
-    return run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), number, QStringLiteral("-l"), number,
-                                             QStringLiteral("-layout"), m_path, QStringLiteral("-")});
+    return run(QStringLiteral("pdftotext"),
+               {QStringLiteral("-f"), number, QStringLiteral("-l"), number, QStringLiteral("-layout"), m_path,
+                QStringLiteral("-")});
 }
 
 QString PdfReading::text() const
@@ -52,10 +53,11 @@ QList<PdfWord> PdfReading::words(int page) const
         return {};
     const QString number = QString::number(page);
     // <word xMin="30.000000" yMin="40.1" xMax="52.3" yMax="48.2">text</word>
-    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), number, QStringLiteral("-l"), number,
-                                                           QStringLiteral("-bbox"), m_path, QStringLiteral("-")});
-    static const QRegularExpression word(QStringLiteral(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    const QString html = run(QStringLiteral("pdftotext"),
+                             {QStringLiteral("-f"), number, QStringLiteral("-l"), number, QStringLiteral("-bbox"),
+                              m_path, QStringLiteral("-")});
+    static const QRegularExpression word(
+        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
     QList<PdfWord> found;
     for (const QRegularExpressionMatch& match : word.globalMatch(html)) {
         QString text = match.captured(5);
@@ -63,8 +65,9 @@ QList<PdfWord> PdfReading::words(int page) const
             .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
             .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
             .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-        found.append({text, QRectF(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
-                                   QPointF(match.captured(3).toDouble(), match.captured(4).toDouble()))});
+        found.append({text,
+                      QRectF(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
+                             QPointF(match.captured(3).toDouble(), match.captured(4).toDouble()))});
     }
     return found;
 }

@@ -34,7 +34,7 @@ QStringList queryPairs(const http::HttpRequest& request)
     };
     for (const QString& pair : request.query.split(QLatin1Char('&')))
         pairs << decode(pair.section(QLatin1Char('='), 0, 0)) + QLatin1Char('=')
-                     + decode(pair.section(QLatin1Char('='), 1));
+                + decode(pair.section(QLatin1Char('='), 1));
     pairs.sort();
     return pairs;
 }
@@ -144,8 +144,9 @@ public:
     {
         QVERIFY(m_server.listen());
         m_server.setFallback(http::HttpReply::json(404, R"({"detail":"Introuvable."})"));
-        m_server.route("GET", kMeta,
-                       http::HttpReply::json(200, R"({"societe":{"raison":"Quincaillerie du Plateau"},"locked_until":null})"));
+        m_server.route(
+            "GET", kMeta,
+            http::HttpReply::json(200, R"({"societe":{"raison":"Quincaillerie du Plateau"},"locked_until":null})"));
         m_server.route("GET", kDaily, http::HttpReply::json(200, R"({"opening_cents":500000,"balance_cents":650000})"));
         m_server.route("GET", kMovements, pagedList(0, 1000, 0));
         m_server.route("GET", kDocuments, pagedList(0, 1000, 0));
@@ -246,18 +247,20 @@ private Q_SLOTS:
                            requestLine(kMovements, kPeriod + QStringList{"kind=", "limit=1000", "offset=0"}),
                            requestLine(kDaily, {"day=2024-03-01"}), requestLine(kDaily, {"day=2024-03-31"})}
             << "LEDRAVINE-journal-2024-03-01-2024-03-31.pdf";
-        QTest::newRow("expenses of one day")
-            << "expenses of one day"
-            << QStringList{requestLine(kMeta),
-                           requestLine(kMovements, {"date_from=2024-03-05", "date_to=2024-03-05", "kind=depense",
-                                                    "limit=1000", "offset=0"}),
-                           requestLine(kDaily, {"day=2024-03-05"})}
-            << "LEDRAVINE-depense-2024-03-05-2024-03-05.pdf";
+        QTest::newRow("expenses of one day") << "expenses of one day"
+                                             << QStringList{requestLine(kMeta),
+                                                            requestLine(kMovements,
+                                                                        {"date_from=2024-03-05", "date_to=2024-03-05",
+                                                                         "kind=depense", "limit=1000", "offset=0"}),
+                                                            requestLine(kDaily, {"day=2024-03-05"})}
+                                             << "LEDRAVINE-depense-2024-03-05-2024-03-05.pdf";
         QTest::newRow("unsettled documents")
             << "documents"
             << QStringList{requestLine(kMeta),
-                           requestLine(kDocuments, kPeriod + QStringList{"status=non_soldee", "invoices_only=true",
-                                                                         "q=", "limit=1000", "offset=0"})}
+                           requestLine(kDocuments,
+                                       kPeriod
+                                           + QStringList{"status=non_soldee", "invoices_only=true", "q=", "limit=1000",
+                                                         "offset=0"})}
             << "LEDRAVINE-documents-non_soldee-2024-03-01-2024-03-31.pdf";
         QTest::newRow("voucher") << "voucher" << QStringList{requestLine(kMeta)} << "LEDRAVINE-piece-1842.pdf";
     }
@@ -286,9 +289,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("report");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("journal") << "journal" << "LEDRAVINE-journal-2024-03-01-2024-03-31.xlsx";
-        QTest::newRow("documents") << "documents" << "LEDRAVINE-documents-non_soldee-2024-03-01-2024-03-31.xlsx";
-        QTest::newRow("voucher") << "voucher" << "LEDRAVINE-piece-1842.xlsx";
+        QTest::newRow("journal") << "journal"
+                                 << "LEDRAVINE-journal-2024-03-01-2024-03-31.xlsx";
+        QTest::newRow("documents") << "documents"
+                                   << "LEDRAVINE-documents-non_soldee-2024-03-01-2024-03-31.xlsx";
+        QTest::newRow("voucher") << "voucher"
+                                 << "LEDRAVINE-piece-1842.xlsx";
     }
 
     void workbooks()
@@ -300,7 +306,8 @@ private Q_SLOTS:
         QCOMPARE(ReportServer::failureOf(startReport(pdfServer.api(), pdfOutput, report)), QString());
         ReportServer server;
         RecordingOutput output;
-        QCOMPARE(ReportServer::failureOf(startReport(server.api(), output, report, CashReportFormat::excel)), QString());
+        QCOMPARE(ReportServer::failureOf(startReport(server.api(), output, report, CashReportFormat::excel)),
+                 QString());
         QCOMPARE(server.sent(), pdfServer.sent());
         QVERIFY(output.printed.isEmpty());
         QCOMPARE(output.shared.size(), 1);
@@ -322,7 +329,8 @@ private Q_SLOTS:
         ReportServer server;
         server.server().route("GET", kMeta, http::HttpReply::json(403, R"({"detail":"Session expirée."})"));
         RecordingOutput output;
-        QCOMPARE(ReportServer::failureOf(startReport(server.api(), output, report)), QStringLiteral("Session expirée."));
+        QCOMPARE(ReportServer::failureOf(startReport(server.api(), output, report)),
+                 QStringLiteral("Session expirée."));
         QCOMPARE(server.sent(), QStringList{requestLine(kMeta)});
         QVERIFY(output.printed.isEmpty());
     }
@@ -365,8 +373,9 @@ private Q_SLOTS:
         for (const http::HttpRequest& request : server.server().requests()) {
             if (request.path != kMovements)
                 continue;
-            QStringList expected = kPeriod + QStringList{"kind=versement", "limit=1000",
-                                                         "offset=" + queryValue(request, QStringLiteral("offset"))};
+            QStringList expected = kPeriod
+                + QStringList{"kind=versement", "limit=1000",
+                              "offset=" + queryValue(request, QStringLiteral("offset"))};
             expected.sort();
             QCOMPARE(queryPairs(request), expected);
         }
@@ -414,10 +423,9 @@ private Q_SLOTS:
         print.setRecordCeiling(3000);
         const QString first = QStringLiteral("2024-03-01");
         const QString last = QStringLiteral("2024-03-31");
-        QCOMPARE(ReportServer::failureOf(
-                     journal ? print.period(first, last, QString())
-                             : print.documents(QStringLiteral("soldee"), CashReportFormat::pdf, first, QString(), last,
-                                               QString())),
+        QCOMPARE(ReportServer::failureOf(journal ? print.period(first, last, QString())
+                                                 : print.documents(QStringLiteral("soldee"), CashReportFormat::pdf,
+                                                                   first, QString(), last, QString())),
                  message);
         QCOMPARE(server.offsets(path), offsets);
         QCOMPARE(loaded, qsizetype(1000 * (offsets.size() - 1)));
@@ -434,8 +442,8 @@ private Q_SLOTS:
         RecordingOutput output;
         qsizetype loaded = -1;
         CashPrint print(server.api(), output, [&loaded](int, qsizetype count, qint64) { loaded = count; });
-        QCOMPARE(ReportServer::failureOf(print.period(QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"),
-                                                      QString())),
+        QCOMPARE(ReportServer::failureOf(
+                     print.period(QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"), QString())),
                  QString());
         QCOMPARE(server.offsets(kMovements), QStringList{"0"});
         QCOMPARE(loaded, 2);
@@ -447,10 +455,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("failingPair");
         QTest::addColumn<QString>("message");
-        QTest::newRow("second page of movements") << "journal" << kMovements << "offset=1000" << "Base Sage indisponible.";
-        QTest::newRow("opening daily report") << "journal" << kDaily << "day=2024-03-01" << "Journal indisponible.";
-        QTest::newRow("closing daily report") << "journal" << kDaily << "day=2024-03-31" << "Journal indisponible.";
-        QTest::newRow("second page of documents") << "documents" << kDocuments << "offset=1000" << "Pont Sage injoignable.";
+        QTest::newRow("second page of movements") << "journal" << kMovements << "offset=1000"
+                                                  << "Base Sage indisponible.";
+        QTest::newRow("opening daily report") << "journal" << kDaily << "day=2024-03-01"
+                                              << "Journal indisponible.";
+        QTest::newRow("closing daily report") << "journal" << kDaily << "day=2024-03-31"
+                                              << "Journal indisponible.";
+        QTest::newRow("second page of documents") << "documents" << kDocuments << "offset=1000"
+                                                  << "Pont Sage injoignable.";
     }
     void failingRequest()
     {
@@ -484,16 +496,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("pairs");
-        QTest::newRow("settled, no type")
-            << "soldee" << "" << "" << QStringList{"status=soldee", "invoices_only=true", "q="};
+        QTest::newRow("settled, no type") << "soldee"
+                                          << ""
+                                          << "" << QStringList{"status=soldee", "invoices_only=true", "q="};
         QTest::newRow("unsettled delivery notes")
-            << "non_soldee" << "3" << "" << QStringList{"status=non_soldee", "invoices_only=false", "q=", "type_doc=3"};
-        QTest::newRow("posted invoices")
-            << "non_soldee" << "7" << "" << QStringList{"status=non_soldee", "invoices_only=true", "q=", "type_doc=7"};
-        QTest::newRow("orders") << "soldee" << "1" << "" << QStringList{"status=soldee", "invoices_only=false", "q=",
-                                                                        "type_doc=1"};
-        QTest::newRow("searched") << "non_soldee" << "" << "dupont"
-                                  << QStringList{"status=non_soldee", "invoices_only=true", "q=dupont"};
+            << "non_soldee"
+            << "3"
+            << "" << QStringList{"status=non_soldee", "invoices_only=false", "q=", "type_doc=3"};
+        QTest::newRow("posted invoices") << "non_soldee"
+                                         << "7"
+                                         << ""
+                                         << QStringList{"status=non_soldee", "invoices_only=true", "q=", "type_doc=7"};
+        QTest::newRow("orders") << "soldee"
+                                << "1"
+                                << "" << QStringList{"status=soldee", "invoices_only=false", "q=", "type_doc=1"};
+        QTest::newRow("searched") << "non_soldee"
+                                  << ""
+                                  << "dupont" << QStringList{"status=non_soldee", "invoices_only=true", "q=dupont"};
     }
     void documentsQuery()
     {
@@ -515,9 +534,9 @@ private Q_SLOTS:
         RecordingOutput output;
         QCOMPARE(ReportServer::failureOf(runReport(server.api(), output, request)), QString());
         const QStringList common = kPeriod + pairs + QStringList{"limit=1000"};
-        QCOMPARE(server.sent(), (QStringList{requestLine(kMeta),
-                                             requestLine(kDocuments, common + QStringList{"offset=0"}),
-                                             requestLine(kDocuments, common + QStringList{"offset=1000"})}));
+        QCOMPARE(server.sent(),
+                 (QStringList{requestLine(kMeta), requestLine(kDocuments, common + QStringList{"offset=0"}),
+                              requestLine(kDocuments, common + QStringList{"offset=1000"})}));
         QCOMPARE(output.printed.size(), 1);
         QCOMPARE(output.printed.first().fileName,
                  QStringLiteral("LEDRAVINE-documents-%1-2024-03-01-2024-03-31.pdf").arg(status));

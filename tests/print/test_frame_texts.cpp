@@ -21,20 +21,18 @@ private Q_SLOTS:
         // company is "Session SARL".
         QTest::newRow("only raison") << Json::parse(R"({"raison":"Quincaillerie du Plateau"})")
                                      << QStringList{"Quincaillerie du Plateau", "", "", "", ""};
-        QTest::newRow("raison of spaces") << Json::parse(R"({"raison":"   "})")
-                                          << QStringList{"Session SARL", "", "", "", ""};
+        QTest::newRow("raison of spaces")
+            << Json::parse(R"({"raison":"   "})") << QStringList{"Session SARL", "", "", "", ""};
         QTest::newRow("no block at all") << Json() << QStringList{"Session SARL", "", "", "", ""};
-        QTest::newRow("address joined")
-            << Json::parse(R"({"raison":" Q ","profession":" Quincaillerie ","adresse":"1 rue X","code_postal":"75001",)"
-                           R"("ville":"Paris"})")
-            << QStringList{"Q", "Quincaillerie", "1 rue X · 75001 Paris", "", ""};
+        QTest::newRow("address joined") << Json::parse(
+            R"({"raison":" Q ","profession":" Quincaillerie ","adresse":"1 rue X","code_postal":"75001",)"
+            R"("ville":"Paris"})") << QStringList{"Q", "Quincaillerie", "1 rue X · 75001 Paris", "", ""};
         QTest::newRow("every address part")
             << Json::parse(R"({"raison":"Q","adresse":"1 rue X","complement":"Bât. B","ville":"Dakar",)"
                            R"("pays":"Sénégal","code_postal":null})")
             << QStringList{"Q", "", "1 rue X · Bât. B · Dakar · Sénégal", "", ""};
         QTest::newRow("contact without a leading separator")
-            << Json::parse(R"({"raison":"Q","email":"caisse@q.sn"})")
-            << QStringList{"Q", "", "", "caisse@q.sn", ""};
+            << Json::parse(R"({"raison":"Q","email":"caisse@q.sn"})") << QStringList{"Q", "", "", "caisse@q.sn", ""};
         QTest::newRow("full contact")
             << Json::parse(R"({"raison":"Q","telephone":"33 800 00 00","telecopie":"33 800 00 01",)"
                            R"("email":"caisse@q.sn","site":"q.sn"})")
@@ -44,10 +42,9 @@ private Q_SLOTS:
             << QStringList{"Q", "", "", "", "SIRET 123   •   Identifiant SN-9   •   APE 4752A   •   Capital 1500000 F"};
         QTest::newRow("capital rounded") << Json::parse(R"({"raison":"Q","capital":10000.4})")
                                          << QStringList{"Q", "", "", "", "Capital 10000 F"};
-        QTest::newRow("capital 0") << Json::parse(R"({"raison":"Q","capital":0})")
-                                   << QStringList{"Q", "", "", "", ""};
-        QTest::newRow("capital negative") << Json::parse(R"({"raison":"Q","capital":-5})")
-                                          << QStringList{"Q", "", "", "", ""};
+        QTest::newRow("capital 0") << Json::parse(R"({"raison":"Q","capital":0})") << QStringList{"Q", "", "", "", ""};
+        QTest::newRow("capital negative")
+            << Json::parse(R"({"raison":"Q","capital":-5})") << QStringList{"Q", "", "", "", ""};
         QTest::newRow("capital as text") << Json::parse(R"({"raison":"Q","capital":"1500000"})")
                                          << QStringList{"Q", "", "", "", ""};
         QTest::newRow("numbers read as text") << Json::parse(R"({"raison":"Q","code_postal":75001,"ville":"Paris"})")
@@ -65,8 +62,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<Json>("company");
         QTest::addColumn<QString>("text");
-        QTest::newRow("raison as received") << Json::parse(R"({"raison":" Quincaillerie "})")
-                                            << " Quincaillerie   •  Établi par caisse1";
+        QTest::newRow("raison as received")
+            << Json::parse(R"({"raison":" Quincaillerie "})") << " Quincaillerie   •  Établi par caisse1";
         QTest::newRow("raison of spaces") << Json::parse(R"({"raison":"  "})") << "Session SARL  •  Établi par caisse1";
         QTest::newRow("no raison") << Json::object() << "Session SARL  •  Établi par caisse1";
     }
@@ -83,9 +80,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
         QTest::addColumn<QString>("line");
-        QTest::newRow("one day") << "2024-03-05" << "2024-03-05" << "Période : 05/03/2024";
-        QTest::newRow("a month") << "2024-03-01" << "2024-03-31" << "Période : du 01/03/2024 au 31/03/2024";
-        QTest::newRow("not a date") << "bientôt" << "bientôt" << "Période : bientôt";
+        QTest::newRow("one day") << "2024-03-05"
+                                 << "2024-03-05"
+                                 << "Période : 05/03/2024";
+        QTest::newRow("a month") << "2024-03-01"
+                                 << "2024-03-31"
+                                 << "Période : du 01/03/2024 au 31/03/2024";
+        QTest::newRow("not a date") << "bientôt"
+                                    << "bientôt"
+                                    << "Période : bientôt";
     }
     void period()
     {

@@ -31,8 +31,12 @@ JsonObject movement(int id, const char* kind, qint64 cents, const QString& label
 
 JournalData journalOf(int count)
 {
-    JournalData data{QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"), QString(), {},
-                     Json::parse(R"({"opening_cents":500000})"), Json::parse(R"({"balance_cents":650000})")};
+    JournalData data{QStringLiteral("2024-03-01"),
+                     QStringLiteral("2024-03-31"),
+                     QString(),
+                     {},
+                     Json::parse(R"({"opening_cents":500000})"),
+                     Json::parse(R"({"balance_cents":650000})")};
     for (int index = 1; index <= count; ++index)
         data.movements.push_back(movement(index, index % 3 == 0 ? "depense" : "versement", 1000 * index));
     return data;
@@ -252,10 +256,9 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("fields");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("symbolFont");
-        QTest::newRow("correction, bold")
-            << QByteArray(R"({"edit_history":[{"old_values":{"amount_cents":5000000},
+        QTest::newRow("correction, bold") << QByteArray(R"({"edit_history":[{"old_values":{"amount_cents":5000000},
                 "new_values":{"amount_cents":4500000},"reason":"erreur de saisie","author":"caisse1"}]})")
-            << QStringLiteral("50 000,00 F → 45 000,00 F") << QStringLiteral("Bold");
+                                          << QStringLiteral("50 000,00 F → 45 000,00 F") << QStringLiteral("Bold");
         QTest::newRow("allocation, bold")
             << QByteArray(R"({"allocation_history":[{"old_doc_key":"6|FA1","new_doc_key":"6|FA2",
                 "created_at":"2024-03-05T10:00:00"}]})")
@@ -264,8 +267,8 @@ private Q_SLOTS:
             << QByteArray(R"({"note":"Rendu ≥ 5 000 F ✓ dossier № 12"})")
             << QStringLiteral("Rendu ≥ 5 000 F ✓ dossier № 12") << QStringLiteral("Bold");
         QTest::newRow("arrow in plain text")
-            << QByteArray(R"({"author":"caisse1 → caisse2"})")
-            << QStringLiteral("Saisi par caisse1 → caisse2") << QStringLiteral("Regular");
+            << QByteArray(R"({"author":"caisse1 → caisse2"})") << QStringLiteral("Saisi par caisse1 → caisse2")
+            << QStringLiteral("Regular");
     }
     void symbolsBarlowLacksComeFromOurOwnFont()
     {

@@ -38,16 +38,17 @@ PrintedReport finishedReport(ReportDocument document, const QString& fileName)
 PrintedReport threePages()
 {
     JournalData data{QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"), QString(), {},
-                     JsonObject::object(), JsonObject::object()};
+                     JsonObject::object(),         JsonObject::object()};
     for (int index = 1; index <= 40; ++index)
-        data.movements.push_back({{"id", index}, {"kind", "versement"}, {"method", "especes"}, {"amount_cents", 100 * index}});
+        data.movements.push_back(
+            {{"id", index}, {"kind", "versement"}, {"method", "especes"}, {"amount_cents", 100 * index}});
     return finishedReport(journalDocument(data, kSession), kFileName);
 }
 
 // The one-page portrait voucher of a movement.
 PrintedReport voucherReport()
 {
-    const JsonObject movement = {{"id", 1842}, {"kind", "versement"}, {"operation_day", "2024-03-05"},
+    const JsonObject movement = {{"id", 1842},          {"kind", "versement"},     {"operation_day", "2024-03-05"},
                                  {"method", "especes"}, {"amount_cents", 4500000}, {"author", "caisse1"}};
     return finishedReport(voucherDocument(movement, kSession), QStringLiteral("LEDRAVINE-piece-1842.pdf"));
 }
@@ -60,7 +61,8 @@ QByteArray contentOf(const QString& path)
 
 // Answers the save dialog with `path` ("" cancels) and records the names it
 // was offered.
-PrintServices savingTo(QString path, QStringList* offered, std::function<QCoro::Task<bool>(QWidget*, PrintedReport)> print = {})
+PrintServices savingTo(QString path, QStringList* offered,
+                       std::function<QCoro::Task<bool>(QWidget*, PrintedReport)> print = {})
 {
     PrintServices services;
     services.chooseSavePath = [path, offered](QWidget*, QString suggested) -> QCoro::Task<QString> {
@@ -358,10 +360,9 @@ private Q_SLOTS:
         QTest::newRow("save failed") << QStringList{"save failed"} << "Impossible d’écrire";
         QTest::newRow("print refused, then cancelled")
             << QStringList{"print refused", "print cancelled"} << "Impression impossible";
-        QTest::newRow("save failed, then cancelled") << QStringList{"save failed", "save cancelled"}
-                                                     << "Impossible d’écrire";
-        QTest::newRow("printed, then save failed")
-            << QStringList{"print sent", "save failed"} << "Impossible d’écrire";
+        QTest::newRow("save failed, then cancelled")
+            << QStringList{"save failed", "save cancelled"} << "Impossible d’écrire";
+        QTest::newRow("printed, then save failed") << QStringList{"print sent", "save failed"} << "Impossible d’écrire";
         QTest::newRow("print refused, then saved") << QStringList{"print refused", "save done"} << "";
         QTest::newRow("save failed, then printed") << QStringList{"save failed", "print sent"} << "";
         QTest::newRow("only cancelled") << QStringList{"print cancelled", "save cancelled"} << "";
@@ -400,7 +401,7 @@ private Q_SLOTS:
             *step = next;
             const int before = *calls;
             const QString button = next.startsWith(QLatin1String("print")) ? QStringLiteral("Imprimer…")
-                                                                            : QStringLiteral("Enregistrer le PDF…");
+                                                                           : QStringLiteral("Enregistrer le PDF…");
             QVERIFY(testsupport::clickButton(preview, button));
             QTRY_COMPARE(*calls, before + 1);
         }

@@ -50,7 +50,8 @@ QByteArray makePdf(int pages, bool withPicture)
         for (int page = 1; page <= pages; ++page) {
             if (page > 1)
                 writer.newPage();
-            painter.drawText(QPointF(300, 300), QStringLiteral("Journal de caisse — page %1 sur %2").arg(page).arg(pages));
+            painter.drawText(QPointF(300, 300),
+                             QStringLiteral("Journal de caisse — page %1 sur %2").arg(page).arg(pages));
             if (withPicture && page == 1)
                 painter.drawImage(QRectF(300, 600, 6000, 6000), noise(512));
         }
@@ -155,12 +156,11 @@ private Q_SLOTS:
 
         QTest::newRow("unknown queue") << QStringLiteral("absente") << 1 << QString() << false
                                        << QStringLiteral("l’imprimante « absente » est inconnue");
-        QTest::newRow("no queue chosen") << QString() << 1 << QString() << false
-                                         << QStringLiteral("aucune imprimante");
+        QTest::newRow("no queue chosen") << QString() << 1 << QString() << false << QStringLiteral("aucune imprimante");
         QTest::newRow("no copy") << kQueue << 0 << QString() << false << QStringLiteral("exemplaires");
         QTest::newRow("empty document") << kQueue << 1 << QString() << true << QStringLiteral("vide");
-        QTest::newRow("pages in reverse order") << kQueue << 1 << QStringLiteral("5-2") << false
-                                                << QStringLiteral("refuse les options du travail");
+        QTest::newRow("pages in reverse order")
+            << kQueue << 1 << QStringLiteral("5-2") << false << QStringLiteral("refuse les options du travail");
     }
     void refusals()
     {
@@ -198,7 +198,8 @@ private Q_SLOTS:
                 submitPdf(makePdf(1, false), PrintJob{kQueue, QStringLiteral("sans-serveur.pdf"), 1, QString()});
                 QFAIL("submitted without a server");
             } catch (const CashError& failure) {
-                QVERIFY2(failure.message().startsWith(QStringLiteral("Impression impossible : le serveur d’impression ne répond pas")),
+                QVERIFY2(failure.message().startsWith(
+                             QStringLiteral("Impression impossible : le serveur d’impression ne répond pas")),
                          qPrintable(failure.message()));
             }
         }

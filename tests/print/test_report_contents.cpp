@@ -13,13 +13,13 @@ namespace {
 const ReportSession kSession{Json::parse(R"({"raison":"Quincaillerie du Plateau"})"), QStringLiteral("Session SARL"),
                              QStringLiteral("caisse1")};
 
-const QString kRepeatNote = QStringLiteral(
-    "Valeur facture et reste actuel sont répétés si plusieurs versements concernent la même facture ; "
-    "ne pas les additionner.");
+const QString kRepeatNote =
+    QStringLiteral("Valeur facture et reste actuel sont répétés si plusieurs versements concernent la même facture ; "
+                   "ne pas les additionner.");
 const QString kEstimateNote =
     QStringLiteral("* Montant estimé à partir des lignes TTC ; vérifier le net à payer dans Sage.");
 const QString kJournalSignature = QStringLiteral("Établi par : caisse1") + QString(25, QLatin1Char(' '))
-                                  + QStringLiteral("Signature : ") + QString(20, QLatin1Char('_'));
+    + QStringLiteral("Signature : ") + QString(20, QLatin1Char('_'));
 
 JsonList listFrom(const Json& array)
 {
@@ -108,8 +108,7 @@ JournalData journal(const QString& kind, JsonList movements, const QString& firs
 DocumentsData documentsOf(JsonList documents, const QString& status = QStringLiteral("non_soldee"),
                           const QString& typeCode = QString(), const QString& search = QString())
 {
-    return {status, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"), search, typeCode,
-            std::move(documents)};
+    return {status, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"), search, typeCode, std::move(documents)};
 }
 
 QString totalsText(const MethodTotals& totals)
@@ -142,20 +141,40 @@ private Q_SLOTS:
         QTest::addColumn<QString>("period");
         QTest::addColumn<QString>("stem");
         QTest::addColumn<bool>("balances");
-        QTest::newRow("every kind") << "" << "2024-03-01" << "2024-03-31" << "Journal de caisse"
-                                    << "Type : Tous les mouvements" << "Période : du 01/03/2024 au 31/03/2024"
+        QTest::newRow("every kind") << ""
+                                    << "2024-03-01"
+                                    << "2024-03-31"
+                                    << "Journal de caisse"
+                                    << "Type : Tous les mouvements"
+                                    << "Période : du 01/03/2024 au 31/03/2024"
                                     << "LEDRAVINE-journal-2024-03-01-2024-03-31" << true;
-        QTest::newRow("payments") << "versement" << "2024-03-01" << "2024-03-31" << "Versements" << "Type : Versement"
+        QTest::newRow("payments") << "versement"
+                                  << "2024-03-01"
+                                  << "2024-03-31"
+                                  << "Versements"
+                                  << "Type : Versement"
                                   << "Période : du 01/03/2024 au 31/03/2024"
                                   << "LEDRAVINE-versement-2024-03-01-2024-03-31" << false;
-        QTest::newRow("expenses of one day") << "depense" << "2024-03-05" << "2024-03-05" << "Dépenses"
-                                             << "Type : Dépense" << "Période : 05/03/2024"
+        QTest::newRow("expenses of one day") << "depense"
+                                             << "2024-03-05"
+                                             << "2024-03-05"
+                                             << "Dépenses"
+                                             << "Type : Dépense"
+                                             << "Période : 05/03/2024"
                                              << "LEDRAVINE-depense-2024-03-05-2024-03-05" << false;
-        QTest::newRow("float deposits") << "fonds" << "2024-03-01" << "2024-03-31" << "Journal de caisse"
-                                        << "Type : Fond de caisse" << "Période : du 01/03/2024 au 31/03/2024"
+        QTest::newRow("float deposits") << "fonds"
+                                        << "2024-03-01"
+                                        << "2024-03-31"
+                                        << "Journal de caisse"
+                                        << "Type : Fond de caisse"
+                                        << "Période : du 01/03/2024 au 31/03/2024"
                                         << "LEDRAVINE-fonds-2024-03-01-2024-03-31" << false;
-        QTest::newRow("withdrawals") << "sortie" << "2024-03-01" << "2024-03-31" << "Journal de caisse"
-                                     << "Type : Sortie de caisse" << "Période : du 01/03/2024 au 31/03/2024"
+        QTest::newRow("withdrawals") << "sortie"
+                                     << "2024-03-01"
+                                     << "2024-03-31"
+                                     << "Journal de caisse"
+                                     << "Type : Sortie de caisse"
+                                     << "Période : du 01/03/2024 au 31/03/2024"
                                      << "LEDRAVINE-sortie-2024-03-01-2024-03-31" << false;
     }
     void journalFrame()
@@ -181,16 +200,17 @@ private Q_SLOTS:
         QVERIFY(document.frame.pageFooter);
 
         const QStringList body = describeAll(document.body);
-        const QStringList opening = balances ? QStringList{"Solde d’ouverture espèces : 5 000,00 F",
-                                                           "Solde final espèces : 6 500,00 F", "gap 10"}
-                                             : QStringList{};
+        const QStringList opening = balances
+            ? QStringList{"Solde d’ouverture espèces : 5 000,00 F", "Solde final espèces : 6 500,00 F", "gap 10"}
+            : QStringList{};
         const QStringList start = opening + QStringList{"1 mouvement dans la période.", "gap 8", "table 1"};
         QCOMPARE(body.mid(0, start.size()), start);
 
         const TableBlock* table = tableOf(document);
         QVERIFY(table);
-        QCOMPARE(table->headers, (QStringList{"Date", "N°", "Type", "Libellé / pièce", "Mode", "Entrée", "Sortie",
-                                              "Valeur facture", "Reste actuel"}));
+        QCOMPARE(table->headers,
+                 (QStringList{"Date", "N°", "Type", "Libellé / pièce", "Mode", "Entrée", "Sortie", "Valeur facture",
+                              "Reste actuel"}));
         QCOMPARE(widthsOf(*table), (QStringList{"55", "25", "48", "flex 2.5", "62", "66", "66", "72", "72"}));
     }
 
@@ -230,8 +250,8 @@ private Q_SLOTS:
         QCOMPARE(describeAll(document.body),
                  (QStringList{"Solde d’ouverture espèces : 5 000,00 F", "Solde final espèces : 6 500,00 F", "gap 10",
                               "0 mouvement dans la période.", "gap 8", "Aucun mouvement pour ces filtres.", "gap 14",
-                              "[bold] Totaux des mouvements affichés par mode de paiement",
-                              "Total versements : 0,00 F", "gap 28", kJournalSignature}));
+                              "[bold] Totaux des mouvements affichés par mode de paiement", "Total versements : 0,00 F",
+                              "gap 28", kJournalSignature}));
     }
 
     void journalRow_data()
@@ -242,14 +262,14 @@ private Q_SLOTS:
             << Json::parse(R"({"id":1842,"operation_day":"2024-03-05","kind":"versement","method":"especes",
                 "amount_cents":4500000,"label":"Règlement","doc_key":"6|FA0012","document_type_doc":6,
                 "document_net_cents":12000000,"document_remaining_cents":7500000})")
-            << QStringList{"2024-03-05", "1842",      "Versement",  "Règlement • 6|FA0012", "Espèces",
-                           "45 000,00",  "",          "120 000,00", "75 000,00"};
+            << QStringList{"2024-03-05", "1842",       "Versement", "Règlement • 6|FA0012", "Espèces", "45 000,00",
+                           "",           "120 000,00", "75 000,00"};
         QTest::newRow("cancelled payment in cash")
             << Json::parse(R"({"id":12,"operation_day":"2024-03-05","kind":"versement","method":"especes",
                 "amount_cents":10000,"label":"Acompte","doc_key":"7|FA0099","voided":true,"void_reason":"Doublon",
                 "document_type_doc":7,"document_net_cents":50000,"document_remaining_cents":40000})")
-            << QStringList{"2024-03-05", "12", "Versement", "Acompte • 7|FA0099 (ANNULÉ)", "Espèces", "", "", "500,00",
-                           "400,00"};
+            << QStringList{"2024-03-05", "12",     "Versement", "Acompte • 7|FA0099 (ANNULÉ)", "Espèces", "",
+                           "",           "500,00", "400,00"};
         QTest::newRow("invoice value estimated from its lines")
             << Json::parse(R"({"id":13,"operation_day":"2024-03-06","kind":"versement","method":"carte",
                 "amount_cents":100000,"label":"Solde","document_type_doc":6,"document_net_cents":1234567,
@@ -296,9 +316,9 @@ private Q_SLOTS:
             << Json::parse(R"({"id":23,"operation_day":"2024-03-07","kind":"depense","method":"especes",
                 "amount_cents":"12.50"})")
             << QStringList{"2024-03-07", "23", "Dépense", "", "Espèces", "", "0,00", "", ""};
-        QTest::newRow("no amount")
-            << Json::parse(R"({"id":24,"operation_day":"2024-03-07","kind":"versement","method":"especes"})")
-            << QStringList{"2024-03-07", "24", "Versement", "", "Espèces", "0,00", "", "", ""};
+        QTest::newRow("no amount") << Json::parse(
+            R"({"id":24,"operation_day":"2024-03-07","kind":"versement","method":"especes"})")
+                                   << QStringList{"2024-03-07", "24", "Versement", "", "Espèces", "0,00", "", "", ""};
         QTest::newRow("voided as text is not cancelled")
             << Json::parse(R"({"id":25,"operation_day":"2024-03-07","kind":"versement","method":"especes",
                 "amount_cents":300,"label":"L","voided":"true"})")
@@ -400,7 +420,8 @@ private Q_SLOTS:
             {"id":5,"kind":"sortie","method":"especes","amount_cents":1000},
             {"id":6,"kind":"versement","method":"especes","amount_cents":10000,"voided":true}])");
         const QStringList body = describeAll(journalDocument(journal(QString(), listFrom(movements)), kSession).body);
-        const qsizetype heading = body.indexOf(QStringLiteral("[bold] Totaux des mouvements affichés par mode de paiement"));
+        const qsizetype heading =
+            body.indexOf(QStringLiteral("[bold] Totaux des mouvements affichés par mode de paiement"));
         QVERIFY(heading > 0);
         QCOMPARE(body.at(heading - 1), QStringLiteral("gap 14"));
         QCOMPARE(body.mid(heading + 1),
@@ -419,22 +440,46 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QString>("valueHeader");
-        QTest::newRow("settled, every invoice") << "soldee" << "" << "" << "Factures soldées"
+        QTest::newRow("settled, every invoice") << "soldee"
+                                                << ""
+                                                << ""
+                                                << "Factures soldées"
                                                 << "Statut : Soldées   •   Type : Toutes les factures"
                                                 << "Valeur facture";
-        QTest::newRow("unsettled delivery notes") << "non_soldee" << "3" << "" << "Documents non soldés"
+        QTest::newRow("unsettled delivery notes") << "non_soldee"
+                                                  << "3"
+                                                  << ""
+                                                  << "Documents non soldés"
                                                   << "Statut : Non soldées   •   Type : Bons de livraison"
                                                   << "Valeur pièce";
-        QTest::newRow("unsettled posted invoices") << "non_soldee" << "7" << "" << "Factures non soldées"
+        QTest::newRow("unsettled posted invoices") << "non_soldee"
+                                                   << "7"
+                                                   << ""
+                                                   << "Factures non soldées"
                                                    << "Statut : Non soldées   •   Type : Factures comptabilisées"
                                                    << "Valeur facture";
-        QTest::newRow("settled invoices") << "soldee" << "6" << "" << "Factures soldées"
-                                          << "Statut : Soldées   •   Type : Factures" << "Valeur facture";
-        QTest::newRow("settled orders") << "soldee" << "1" << "" << "Documents soldés"
-                                        << "Statut : Soldées   •   Type : Bons de commande" << "Valeur pièce";
-        QTest::newRow("another code") << "soldee" << "9" << "" << "Documents soldés"
-                                      << "Statut : Soldées   •   Type : Toutes les factures" << "Valeur pièce";
-        QTest::newRow("searched") << "non_soldee" << "" << "dupont" << "Factures non soldées"
+        QTest::newRow("settled invoices") << "soldee"
+                                          << "6"
+                                          << ""
+                                          << "Factures soldées"
+                                          << "Statut : Soldées   •   Type : Factures"
+                                          << "Valeur facture";
+        QTest::newRow("settled orders") << "soldee"
+                                        << "1"
+                                        << ""
+                                        << "Documents soldés"
+                                        << "Statut : Soldées   •   Type : Bons de commande"
+                                        << "Valeur pièce";
+        QTest::newRow("another code") << "soldee"
+                                      << "9"
+                                      << ""
+                                      << "Documents soldés"
+                                      << "Statut : Soldées   •   Type : Toutes les factures"
+                                      << "Valeur pièce";
+        QTest::newRow("searched") << "non_soldee"
+                                  << ""
+                                  << "dupont"
+                                  << "Factures non soldées"
                                   << "Statut : Non soldées   •   Type : Toutes les factures   •   Recherche : dupont"
                                   << "Valeur facture";
     }
@@ -461,8 +506,8 @@ private Q_SLOTS:
                  QStringLiteral("LEDRAVINE-documents-%1-2024-03-01-2024-03-31").arg(status));
         const TableBlock* table = tableOf(report);
         QVERIFY(table);
-        QCOMPARE(table->headers, (QStringList{"Date", "Pièce", "Client", valueHeader, "Réglé Sage",
-                                              "Versements caisse", "Reste"}));
+        QCOMPARE(table->headers,
+                 (QStringList{"Date", "Pièce", "Client", valueHeader, "Réglé Sage", "Versements caisse", "Reste"}));
         QCOMPARE(widthsOf(*table), (QStringList{"58", "75", "flex 2.5", "82", "78", "90", "78"}));
     }
 
@@ -471,8 +516,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("firstSource");
         QTest::addColumn<QString>("firstValue");
         QTest::addColumn<bool>("note");
-        QTest::newRow("one estimated from its lines") << "lignes_ttc" << "12 500,00*" << true;
-        QTest::newRow("none estimated") << "net" << "12 500,00" << false;
+        QTest::newRow("one estimated from its lines") << "lignes_ttc"
+                                                      << "12 500,00*" << true;
+        QTest::newRow("none estimated") << "net"
+                                        << "12 500,00" << false;
     }
     void documentsRows()
     {
@@ -525,9 +572,9 @@ private Q_SLOTS:
             << Json::parse(R"({"id":77,"kind":"depense","operation_day":"2024-03-05","method":"especes",
                 "amount_cents":250000,"label":"Carburant","category":"Transport","payee":"Station Ouaga",
                 "external_ref":"REC-88","note":"Plein du camion"})")
-            << QStringList{"Date | 2024-03-05",        "Montant | 2 500,00 F",   "Mode | Espèces",
-                           "Libellé | Carburant",       "Catégorie | Transport",  "Bénéficiaire | Station Ouaga",
-                           "Référence | REC-88",        "Note | Plein du camion"};
+            << QStringList{"Date | 2024-03-05",   "Montant | 2 500,00 F",  "Mode | Espèces",
+                           "Libellé | Carburant", "Catégorie | Transport", "Bénéficiaire | Station Ouaga",
+                           "Référence | REC-88",  "Note | Plein du camion"};
         QTest::newRow("blank values left out")
             << Json::parse(R"({"id":78,"kind":"depense","operation_day":"2024-03-05","method":"carte",
                 "amount_cents":0,"label":"  ","client_code":"","doc_key":null,"category":"Bureau","payee":" ",
@@ -538,20 +585,20 @@ private Q_SLOTS:
                 "amount_cents":4500000,"client_code":"C001","doc_key":"3|BL0042","document_type_doc":3,
                 "document_net_cents":8000000,"document_remaining_cents":3500000,"label":"Règlement BL",
                 "edit_history":[],"allocation_history":[]})")
-            << QStringList{"Date | 2024-03-05",  "Montant | 45 000,00 F",  "Mode | Espèces",
-                           "Client | C001",      "Pièce Sage | 3|BL0042",  "Libellé | Règlement BL"};
+            << QStringList{"Date | 2024-03-05", "Montant | 45 000,00 F", "Mode | Espèces",
+                           "Client | C001",     "Pièce Sage | 3|BL0042", "Libellé | Règlement BL"};
         QTest::newRow("invoice without its value")
             << Json::parse(R"({"id":1843,"kind":"versement","operation_day":"2024-03-05","method":"virement",
                 "amount_cents":100000,"client_code":"C001","doc_key":"6|FA0012","document_type_doc":6,
                 "document_remaining_cents":3500000})")
-            << QStringList{"Date | 2024-03-05",        "Montant | 1 000,00 F",          "Mode | Virement",
-                           "Client | C001",            "Pièce Sage | 6|FA0012",         "Valeur facture | 0,00 F",
-                           "Reste actuel | 35 000,00 F"};
-        QTest::newRow("revision 2")
-            << Json::parse(R"({"id":1844,"kind":"versement","operation_day":"2024-03-05","method":"especes",
+            << QStringList{
+                   "Date | 2024-03-05",     "Montant | 1 000,00 F",    "Mode | Virement",           "Client | C001",
+                   "Pièce Sage | 6|FA0012", "Valeur facture | 0,00 F", "Reste actuel | 35 000,00 F"};
+        QTest::newRow("revision 2") << Json::parse(
+            R"({"id":1844,"kind":"versement","operation_day":"2024-03-05","method":"especes",
                 "amount_cents":100,"revision":2})")
-            << QStringList{"Date | 2024-03-05", "Montant | 1,00 F", "Mode | Espèces",
-                           "Correction | Version 3 ; voir historique de caisse"};
+                                    << QStringList{"Date | 2024-03-05", "Montant | 1,00 F", "Mode | Espèces",
+                                                   "Correction | Version 3 ; voir historique de caisse"};
         QTest::newRow("revision as text")
             << Json::parse(R"({"id":1845,"kind":"versement","operation_day":"2024-03-05","method":"especes",
                 "amount_cents":100,"revision":"2"})")
@@ -626,15 +673,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QString>("stem");
         QTest::newRow("payment") << Json::parse(R"({"id":1842,"kind":"versement","method":"especes"})")
-                                 << "Versement N° 1842" << "Mode : Espèces" << "LEDRAVINE-piece-1842";
+                                 << "Versement N° 1842"
+                                 << "Mode : Espèces"
+                                 << "LEDRAVINE-piece-1842";
         QTest::newRow("expense") << Json::parse(R"({"id":77,"kind":"depense","method":"mobile_money"})")
-                                 << "Dépense N° 77" << "Mode : Mobile money" << "LEDRAVINE-piece-77";
+                                 << "Dépense N° 77"
+                                 << "Mode : Mobile money"
+                                 << "LEDRAVINE-piece-77";
         QTest::newRow("float deposit") << Json::parse(R"({"id":5,"kind":"fonds","method":"especes"})")
-                                       << "Fond de caisse N° 5" << "Mode : Espèces" << "LEDRAVINE-piece-5";
+                                       << "Fond de caisse N° 5"
+                                       << "Mode : Espèces"
+                                       << "LEDRAVINE-piece-5";
         QTest::newRow("withdrawal") << Json::parse(R"({"id":6,"kind":"sortie","method":"cheque"})")
-                                    << "Sortie de caisse N° 6" << "Mode : Chèque" << "LEDRAVINE-piece-6";
-        QTest::newRow("unknown kind and method") << Json::parse(R"({"id":9,"kind":"retrait","method":"bitcoin"})")
-                                                 << "retrait N° 9" << "Mode : bitcoin" << "LEDRAVINE-piece-9";
+                                    << "Sortie de caisse N° 6"
+                                    << "Mode : Chèque"
+                                    << "LEDRAVINE-piece-6";
+        QTest::newRow("unknown kind and method")
+            << Json::parse(R"({"id":9,"kind":"retrait","method":"bitcoin"})") << "retrait N° 9"
+            << "Mode : bitcoin"
+            << "LEDRAVINE-piece-9";
     }
     void voucherFrame()
     {

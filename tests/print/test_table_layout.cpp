@@ -59,14 +59,12 @@ private Q_SLOTS:
         QTest::addColumn<double>("firstPageSpace");
         QTest::addColumn<QList<PageRows>>("pages");
         // Header 20, later pages offer 100: 80 for rows.
-        QTest::newRow("three pages") << QList<double>(10, 20.0) << 80.0
-                                     << QList<PageRows>{{0, 3}, {3, 4}, {7, 3}};
+        QTest::newRow("three pages") << QList<double>(10, 20.0) << 80.0 << QList<PageRows>{{0, 3}, {3, 4}, {7, 3}};
         QTest::newRow("one page") << QList<double>{20, 20} << 100.0 << QList<PageRows>{{0, 2}};
         QTest::newRow("no row") << QList<double>{} << 100.0 << QList<PageRows>{{0, 0}};
-        QTest::newRow("a row taller than a page") << QList<double>{20, 150, 20} << 100.0
-                                                  << QList<PageRows>{{0, 1}, {1, 1}, {2, 1}};
-        QTest::newRow("no room on the first page") << QList<double>{30, 30} << 40.0
-                                                   << QList<PageRows>{{0, 0}, {0, 2}};
+        QTest::newRow("a row taller than a page")
+            << QList<double>{20, 150, 20} << 100.0 << QList<PageRows>{{0, 1}, {1, 1}, {2, 1}};
+        QTest::newRow("no room on the first page") << QList<double>{30, 30} << 40.0 << QList<PageRows>{{0, 0}, {0, 2}};
     }
     void pages()
     {

@@ -15,13 +15,16 @@ const ReportSession kSession{Json::parse(R"({"raison":"  Quincaillerie du Platea
 
 JsonObject movement(qint64 id, const char* kind, const char* method, Json cents)
 {
-    return {{"id", id}, {"operation_day", "2024-03-05"}, {"kind", kind}, {"method", method}, {"amount_cents", cents},
-            {"label", "Règlement"}};
+    return {{"id", id},         {"operation_day", "2024-03-05"}, {"kind", kind},
+            {"method", method}, {"amount_cents", cents},         {"label", "Règlement"}};
 }
 
 JournalData journal(const QString& kind, JsonList movements)
 {
-    return {QStringLiteral("2024-03-05"), QStringLiteral("2024-03-05"), kind, std::move(movements),
+    return {QStringLiteral("2024-03-05"),
+            QStringLiteral("2024-03-05"),
+            kind,
+            std::move(movements),
             Json::parse(R"({"opening_cents":5000000,"balance_cents":9999})"),
             Json::parse(R"({"opening_cents":5000000,"balance_cents":6234550})")};
 }
@@ -96,8 +99,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("title");
-        QTest::newRow("depense") << "depense" << "Dépenses";
-        QTest::newRow("fonds") << "fonds" << "Journal de caisse";
+        QTest::newRow("depense") << "depense"
+                                 << "Dépenses";
+        QTest::newRow("fonds") << "fonds"
+                               << "Journal de caisse";
     }
 
     void journalOfOneKindHasNoBalances()
@@ -143,8 +148,12 @@ private Q_SLOTS:
 
     void documentsWithoutEstimates()
     {
-        DocumentsData data{QStringLiteral("soldee"), QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"),
-                           QString(), QString(), {}};
+        DocumentsData data{QStringLiteral("soldee"),
+                           QStringLiteral("2024-03-01"),
+                           QStringLiteral("2024-03-31"),
+                           QString(),
+                           QString(),
+                           {}};
         data.documents.push_back(Json::parse(R"({"date_doc":"2024-03-02","piece":"FA0001","client_code":"CL01",
             "client_name":"Dupont","net_cents":1000050,"sage_paid_cents":1000050,"unreconciled_cents":0,
             "remaining_cents":0})"));
@@ -153,21 +162,22 @@ private Q_SLOTS:
             "remaining_cents":0})"));
         const WorkbookReading book = read(documentsWorkbook(data, kSession));
         QVERIFY2(book.valid(), qPrintable(book.error()));
-        QCOMPARE(rowsOf(book).mid(1), (QStringList{
-                                          "Période : du 01/03/2024 au 31/03/2024",
-                                          "Statut : Soldées   •   Type : Toutes les factures",
-                                          "Établi par caisse1",
-                                          "Date|Pièce|Client|Valeur facture|Réglé Sage|Versements caisse|Reste",
-                                          "2024-03-02|FA0001|CL01 Dupont|10000.5|10000.5|0|0",
-                                          "2024-03-03|FA0002|CL02 Diop|2000|(vide)|2000|0",
-                                          "TOTAL|(vide)|(vide)|12000.5|10000.5|2000|0",
-                                      }));
+        QCOMPARE(rowsOf(book).mid(1),
+                 (QStringList{
+                     "Période : du 01/03/2024 au 31/03/2024",
+                     "Statut : Soldées   •   Type : Toutes les factures",
+                     "Établi par caisse1",
+                     "Date|Pièce|Client|Valeur facture|Réglé Sage|Versements caisse|Reste",
+                     "2024-03-02|FA0001|CL01 Dupont|10000.5|10000.5|0|0",
+                     "2024-03-03|FA0002|CL02 Diop|2000|(vide)|2000|0",
+                     "TOTAL|(vide)|(vide)|12000.5|10000.5|2000|0",
+                 }));
     }
 
     void documentsWithAnEstimateHaveTheNote()
     {
         DocumentsData data{QStringLiteral("non_soldee"), QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"),
-                           QStringLiteral("dupont"), QStringLiteral("3"), {}};
+                           QStringLiteral("dupont"),     QStringLiteral("3"),          {}};
         data.documents.push_back(Json::parse(R"({"piece":"BL1","net_cents":100,"amount_source":"lignes_ttc"})"));
         const QStringList rows = rowsOf(read(documentsWorkbook(data, kSession)));
         QCOMPARE(rows.value(0), QStringLiteral("Quincaillerie du Plateau|Documents non soldés"));
@@ -182,23 +192,24 @@ private Q_SLOTS:
         expense["category"] = "Carburant";
         const WorkbookReading book = read(voucherWorkbook(expense, kSession));
         QVERIFY2(book.valid(), qPrintable(book.error()));
-        QCOMPARE(rowsOf(book), (QStringList{
-                                   "Quincaillerie du Plateau|Dépense N° 77",
-                                   "Date : 2024-03-05",
-                                   "",
-                                   "Établi par caisse1",
-                                   "Champ|Valeur",
-                                   "Date|2024-03-05",
-                                   "Montant|3500",
-                                   "Mode|Espèces",
-                                   "Client",
-                                   "Pièce Sage",
-                                   "Libellé|Règlement",
-                                   "Catégorie|Carburant",
-                                   "Bénéficiaire",
-                                   "Référence",
-                                   "Note",
-                               }));
+        QCOMPARE(rowsOf(book),
+                 (QStringList{
+                     "Quincaillerie du Plateau|Dépense N° 77",
+                     "Date : 2024-03-05",
+                     "",
+                     "Établi par caisse1",
+                     "Champ|Valeur",
+                     "Date|2024-03-05",
+                     "Montant|3500",
+                     "Mode|Espèces",
+                     "Client",
+                     "Pièce Sage",
+                     "Libellé|Règlement",
+                     "Catégorie|Carburant",
+                     "Bénéficiaire",
+                     "Référence",
+                     "Note",
+                 }));
     }
 
     // An empty text is a cell of the sheet, so that a reader finds the empty
@@ -240,22 +251,23 @@ private Q_SLOTS:
         payment["edit_history"] = Json::parse(R"([{"reason":"erreur de saisie","author":"caisse1",
             "old_values":{"amount_cents":5000000},"new_values":{"amount_cents":4500000}}])");
         const QStringList rows = rowsOf(read(voucherWorkbook(payment, kSession)));
-        QCOMPARE(rows.mid(5), (QStringList{
-                                  "Date|2024-03-05",
-                                  "Montant|45000",
-                                  "Mode|Espèces",
-                                  "Client",
-                                  "Pièce Sage|6|FA0042",
-                                  "Valeur facture|90000",
-                                  "Reste actuel",
-                                  "Libellé|Règlement",
-                                  "Catégorie",
-                                  "Bénéficiaire",
-                                  "Référence",
-                                  "Note",
-                                  "Affectation|6|FA0041 → 6|FA0042",
-                                  "Modification|erreur de saisie (caisse1)",
-                              }));
+        QCOMPARE(rows.mid(5),
+                 (QStringList{
+                     "Date|2024-03-05",
+                     "Montant|45000",
+                     "Mode|Espèces",
+                     "Client",
+                     "Pièce Sage|6|FA0042",
+                     "Valeur facture|90000",
+                     "Reste actuel",
+                     "Libellé|Règlement",
+                     "Catégorie",
+                     "Bénéficiaire",
+                     "Référence",
+                     "Note",
+                     "Affectation|6|FA0041 → 6|FA0042",
+                     "Modification|erreur de saisie (caisse1)",
+                 }));
     }
 
     // A value that must be a number and is not fails the export.
@@ -280,8 +292,12 @@ private Q_SLOTS:
             if (report == 0)
                 return journalWorkbook(journal(QString(), {record}), kSession);
             if (report == 1) {
-                return documentsWorkbook({QStringLiteral("soldee"), QStringLiteral("2024-03-01"),
-                                          QStringLiteral("2024-03-31"), QString(), QString(), {record}},
+                return documentsWorkbook({QStringLiteral("soldee"),
+                                          QStringLiteral("2024-03-01"),
+                                          QStringLiteral("2024-03-31"),
+                                          QString(),
+                                          QString(),
+                                          {record}},
                                          kSession);
             }
             return voucherWorkbook(record, kSession);
@@ -290,8 +306,8 @@ private Q_SLOTS:
             build();
             QFAIL("the workbook was built");
         } catch (const CashError& error) {
-            QVERIFY2(clean(error).startsWith(QStringLiteral("Export Excel impossible")) ||
-                         clean(error).startsWith(QStringLiteral("Historique du mouvement illisible")),
+            QVERIFY2(clean(error).startsWith(QStringLiteral("Export Excel impossible"))
+                         || clean(error).startsWith(QStringLiteral("Historique du mouvement illisible")),
                      qPrintable(clean(error)));
         }
     }

@@ -58,7 +58,8 @@ WorkbookReading::WorkbookReading(const QByteArray& workbook)
     // other python3 on the PATH.
     const QString debianPython = QStringLiteral("/usr/bin/python3");
     QProcess python;
-    python.start(QFile::exists(debianPython) ? debianPython : QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(kReader), file.fileName()});
+    python.start(QFile::exists(debianPython) ? debianPython : QStringLiteral("python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(kReader), file.fileName()});
     if (!python.waitForFinished(60000) || python.exitCode() != 0) {
         m_error = QString::fromUtf8(python.readAllStandardError());
         return;

@@ -45,8 +45,8 @@ private Q_SLOTS:
         QTest::addColumn<qsizetype>("loaded");
         QTest::addColumn<qint64>("total");
         QTest::addColumn<QString>("line");
-        QTest::newRow("thousands grouped") << false << qsizetype(3000) << qint64(28767)
-                                           << "3 000 mouvements sur 28 767";
+        QTest::newRow("thousands grouped")
+            << false << qsizetype(3000) << qint64(28767) << "3 000 mouvements sur 28 767";
         QTest::newRow("documents") << true << qsizetype(1000) << qint64(1200) << "1 000 documents sur 1 200";
         QTest::newRow("one document") << true << qsizetype(1) << qint64(1) << "1 document sur 1";
         QTest::newRow("no total said") << false << qsizetype(1000) << qint64(0) << "1 000 mouvements";
@@ -69,13 +69,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("search");
         QTest::addColumn<QString>("line");
-        QTest::newRow("no filter") << "" << "" << "" << "";
-        QTest::newRow("search only") << "" << "" << "abc"
+        QTest::newRow("no filter") << ""
+                                   << ""
+                                   << ""
+                                   << "";
+        QTest::newRow("search only") << ""
+                                     << ""
+                                     << "abc"
                                      << "Journal : tous les types   •   Documents : toutes les factures   •   "
                                         "Recherche : abc";
-        QTest::newRow("kind and type") << "fonds" << "3" << ""
+        QTest::newRow("kind and type") << "fonds"
+                                       << "3"
+                                       << ""
                                        << "Journal : Fond de caisse   •   Documents : type 3";
-        QTest::newRow("unknown kind as is") << "bizarre" << "" << ""
+        QTest::newRow("unknown kind as is") << "bizarre"
+                                            << ""
+                                            << ""
                                             << "Journal : bizarre   •   Documents : toutes les factures";
     }
     void filterLine()
@@ -93,15 +102,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("closed");
         QTest::addColumn<bool>("open");
-        QTest::newRow("before the first load") << Json::object() << "Solde espèces attendu : 0,00 F" << "" << true;
+        QTest::newRow("before the first load") << Json::object() << "Solde espèces attendu : 0,00 F"
+                                               << "" << true;
         QTest::newRow("open day") << Json::parse(R"({"balance_cents":1234550,"closing":null})")
-                                  << "Solde espèces attendu : 12 345,50 F" << "" << true;
+                                  << "Solde espèces attendu : 12 345,50 F"
+                                  << "" << true;
         QTest::newRow("closed day") << Json::parse(R"({"balance_cents":1234550,"closing":{"counted_cents":1230000}})")
-                                    << "Solde espèces attendu : 12 345,50 F" << "Journée clôturée • Compté 12 300,00 F"
-                                    << false;
-        QTest::newRow("closing not an object") << Json::parse(R"({"balance_cents":0,"closing":"oui"})")
-                                               << "Solde espèces attendu : 0,00 F" << "Journée clôturée • Compté 0,00 F"
-                                               << false;
+                                    << "Solde espèces attendu : 12 345,50 F"
+                                    << "Journée clôturée • Compté 12 300,00 F" << false;
+        QTest::newRow("closing not an object")
+            << Json::parse(R"({"balance_cents":0,"closing":"oui"})") << "Solde espèces attendu : 0,00 F"
+            << "Journée clôturée • Compté 0,00 F" << false;
     }
     void closingBlock()
     {
@@ -142,17 +153,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("line");
         // The expected balance is 12 345,50 F.
-        QTest::newRow("the prefill") << "12345.50" << "Écart avec le solde attendu : 0,00 F";
-        QTest::newRow("grouped with a comma") << "12 300,00" << "Écart avec le solde attendu : -45,50 F";
-        QTest::newRow("more, one decimal") << "12350,5" << "Écart avec le solde attendu : +5,00 F";
-        QTest::newRow("no decimals") << "13000" << "Écart avec le solde attendu : +654,50 F";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("letters") << "12a" << "";
-        QTest::newRow("three decimals") << "1.234" << "";
-        QTest::newRow("bad grouping") << "12 34" << "";
-        QTest::newRow("thin space grouping") << "12\u2009345,50" << "Écart avec le solde attendu : 0,00 F";
+        QTest::newRow("the prefill") << "12345.50"
+                                     << "Écart avec le solde attendu : 0,00 F";
+        QTest::newRow("grouped with a comma") << "12 300,00"
+                                              << "Écart avec le solde attendu : -45,50 F";
+        QTest::newRow("more, one decimal") << "12350,5"
+                                           << "Écart avec le solde attendu : +5,00 F";
+        QTest::newRow("no decimals") << "13000"
+                                     << "Écart avec le solde attendu : +654,50 F";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("letters") << "12a"
+                                 << "";
+        QTest::newRow("three decimals") << "1.234"
+                                        << "";
+        QTest::newRow("bad grouping") << "12 34"
+                                      << "";
+        QTest::newRow("thin space grouping") << "12\u2009345,50"
+                                             << "Écart avec le solde attendu : 0,00 F";
         // The server refuses a plus sign: no difference may suggest otherwise.
-        QTest::newRow("plus sign") << "+12345.50" << "";
+        QTest::newRow("plus sign") << "+12345.50"
+                                   << "";
     }
     void countedDifference()
     {
@@ -168,8 +189,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("body");
         QTest::newRow("prefill kept") << std::optional(QStringLiteral("12345.50"))
                                       << R"({"day":"2024-06-03","counted_amount":"12345.50"})";
-        QTest::newRow("typed the French way") << std::optional(QStringLiteral("12 345,50"))
-                                              << R"({"day":"2024-06-03","counted_amount":"12 345,50"})";
+        QTest::newRow("typed the French way")
+            << std::optional(QStringLiteral("12 345,50")) << R"({"day":"2024-06-03","counted_amount":"12 345,50"})";
         QTest::newRow("emptied") << std::optional(QString()) << R"({"day":"2024-06-03","counted_amount":""})";
         QTest::newRow("Retour") << std::optional<QString>() << "";
     }
@@ -212,10 +233,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("asked");
         QTest::newRow("journal, PDF") << int(ReportCard::Report::Journal) << int(CashReportFormat::pdf)
                                       << "period 2024-06-03..2024-06-03 kind=depense CashReportFormat.pdf";
-        QTest::newRow("payments ignore the kind filter") << int(ReportCard::Report::Payments)
-                                                         << int(CashReportFormat::excel)
-                                                         << "period 2024-06-03..2024-06-03 kind=versement "
-                                                            "CashReportFormat.excel";
+        QTest::newRow("payments ignore the kind filter")
+            << int(ReportCard::Report::Payments) << int(CashReportFormat::excel)
+            << "period 2024-06-03..2024-06-03 kind=versement "
+               "CashReportFormat.excel";
         QTest::newRow("settled documents, workbook")
             << int(ReportCard::Report::Settled) << int(CashReportFormat::excel)
             << "documents 2024-06-03..2024-06-03 status=soldee q=Garage type=6 CashReportFormat.excel";
@@ -259,7 +280,8 @@ private Q_SLOTS:
         home.server().clearRequests();
         FakeReports reports;
         reports.fails = true;
-        testsupport::waitFor(home.state().reportActions().report(ReportCard::Report::Journal, CashReportFormat::pdf, reports.runner()));
+        testsupport::waitFor(
+            home.state().reportActions().report(ReportCard::Report::Journal, CashReportFormat::pdf, reports.runner()));
         QCOMPARE(home.messages().size(), 1);
         QVERIFY(home.messages().first() != QStringLiteral("Opération terminée."));
         // No refresh follows a failure.

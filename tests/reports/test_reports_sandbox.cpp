@@ -36,8 +36,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-
-
 }  // namespace
 
 // The reports section, the day closing and the cashier accounts against the
@@ -61,7 +59,8 @@ class TestReportsSandbox final : public QObject
         options.discoveryScope.queryPort = testsupport::freeUdpPort();
         options.discoveryScope.probePort = testsupport::closedTcpPort();
         options.discoveryScope.listeningWindow = 300ms;
-        auto api = testsupport::restoredSession(m_folder.filePath(QStringLiteral("%1.ini").arg(++m_files)), {}, options);
+        auto api =
+            testsupport::restoredSession(m_folder.filePath(QStringLiteral("%1.ini").arg(++m_files)), {}, options);
         testsupport::waitFor(api->login(base, user, SandboxProcess::demoPassword()));
         return api;
     }
@@ -76,7 +75,9 @@ class TestReportsSandbox final : public QObject
         scope.listeningWindow = 300ms;
         const QString base = m_sandbox.baseUrl().toString(QUrl::StripTrailingSlash);
         CashApi api(CashApi::Options{
-            base, {}, std::make_shared<PreferencesStore>(m_folder.filePath(QStringLiteral("%1.ini").arg(++m_files))),
+            base,
+            {},
+            std::make_shared<PreferencesStore>(m_folder.filePath(QStringLiteral("%1.ini").arg(++m_files))),
             scope});
         testsupport::waitFor(api.restore());
         CashApp frame(api);
@@ -85,7 +86,7 @@ class TestReportsSandbox final : public QObject
         if (!QTest::qWaitFor([&frame] { return qobject_cast<LoginPage*>(frame.currentScreen()) != nullptr; }, 10'000))
             return QStringLiteral("no login screen");
         auto* page = qobject_cast<LoginPage*>(frame.currentScreen());
-        if ( !QTest::qWaitFor([page] { return !page->state().detecting(); }, 10'000))
+        if (!QTest::qWaitFor([page] { return !page->state().detecting(); }, 10'000))
             return QStringLiteral("no login screen");
         const auto fields = page->findChildren<ui::TextField*>();
         fields.at(0)->setText(base);
@@ -222,9 +223,10 @@ private Q_SLOTS:
         auto* active = listed(QStringLiteral("fatou"))->findChild<ui::Switch*>(QStringLiteral("active"));
         QVERIFY(active->isChecked());
         active->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!users->state().busy() && listed(QStringLiteral("fatou"))
-                                     && !listed(QStringLiteral("fatou"))->findChild<ui::Switch*>(QStringLiteral("active"))->isChecked(),
-                                 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !users->state().busy() && listed(QStringLiteral("fatou"))
+                && !listed(QStringLiteral("fatou"))->findChild<ui::Switch*>(QStringLiteral("active"))->isChecked(),
+            10'000);
         QCOMPARE(users->state().error(), QString());
         QCOMPARE(loginThroughTheScreen(QStringLiteral("fatou"), QStringLiteral("motdepasse1")),
                  QStringLiteral("Ce compte est désactivé. Contactez le responsable de la caisse."));

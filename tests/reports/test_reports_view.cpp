@@ -75,8 +75,9 @@ private Q_SLOTS:
     {
         HomeFixture home;
         home.serve(HomeFixture::summary, R"({"balance_cents":1234550,"closing":{"counted_cents":1230000}})");
-        home.serve(HomeFixture::closings, R"({"items":[{"day":"2024-06-03","counted_cents":1230000,)"
-                                          R"("expected_cents":1234550,"difference_cents":-4550}]})");
+        home.serve(HomeFixture::closings,
+                   R"({"items":[{"day":"2024-06-03","counted_cents":1230000,)"
+                   R"("expected_cents":1234550,"difference_cents":-4550}]})");
         home.open();
         ReportsView view(home.state(), {}, {}, [] {});
         view.resize(900, 1400);
@@ -131,7 +132,8 @@ private Q_SLOTS:
         home.showSection(HomeSection::Reports);
         QWidget window;
         window.resize(900, 700);
-        ReportsView* view = new ReportsView(home.state(), {}, ui::textAskerOver(&window), [] {}, &window);
+        ReportsView* view = new ReportsView(
+            home.state(), {}, ui::textAskerOver(&window), [] {}, &window);
         view->resize(900, 700);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -174,8 +176,11 @@ private Q_SLOTS:
             const int end = std::min(2500, offset + 1000);
             Json items = Json::array();
             for (int index = offset; index < end; ++index)
-                items.push_back({{"id", index + 1}, {"operation_day", "2024-06-03"}, {"kind", "versement"},
-                                 {"method", "especes"}, {"amount_cents", 100}});
+                items.push_back({{"id", index + 1},
+                                 {"operation_day", "2024-06-03"},
+                                 {"kind", "versement"},
+                                 {"method", "especes"},
+                                 {"amount_cents", 100}});
             http::HttpReply reply =
                 http::HttpReply::json(200, QByteArray::fromStdString(Json{{"items", items}, {"total", 2500}}.dump()));
             // The second page waits until the test lets it go.
@@ -186,8 +191,9 @@ private Q_SLOTS:
         services.print = [](QWidget*, PrintedReport) -> QCoro::Task<bool> { co_return false; };
         QWidget host;
         host.resize(1280, 900);
-        ReportsView view(home.state(), reportRunnerOver(home.api(), &host, home.state().reportsSection().progress(), services),
-                         {}, [] {}, &host);
+        ReportsView view(
+            home.state(), reportRunnerOver(home.api(), &host, home.state().reportsSection().progress(), services), {},
+            [] {}, &host);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         QVERIFY(!view.progressBar()->isVisible());
@@ -243,7 +249,9 @@ private Q_SLOTS:
         home.showSection(HomeSection::Reports);
         QWidget host;
         host.resize(1280, 900);
-        ReportsView view(home.state(), reportRunnerOver(home.api(), &host, home.state().reportsSection().progress(), services), {}, [] {}, &host);
+        ReportsView view(
+            home.state(), reportRunnerOver(home.api(), &host, home.state().reportsSection().progress(), services), {},
+            [] {}, &host);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         view.reportCards().first()->click();

@@ -73,10 +73,9 @@ SandboxReply SandboxClient::postRaw(const std::string& path, const std::string& 
 Json cashDeposit(const std::string& requestId, const std::string& day, const std::string& amount,
                  const std::string& label)
 {
-    return Json{{"request_id", requestId}, {"kind", "fonds"},   {"operation_day", day},
-                {"method", "especes"},     {"mode", "partiel"}, {"amount", amount},
-                {"doc_key", ""},           {"client_code", ""}, {"label", label},
-                {"category", ""},          {"payee", ""},       {"note", ""},
+    return Json{{"request_id", requestId}, {"kind", "fonds"},  {"operation_day", day}, {"method", "especes"},
+                {"mode", "partiel"},       {"amount", amount}, {"doc_key", ""},        {"client_code", ""},
+                {"label", label},          {"category", ""},   {"payee", ""},          {"note", ""},
                 {"external_ref", ""}};
 }
 

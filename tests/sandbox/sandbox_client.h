@@ -19,7 +19,8 @@ using Json = nlohmann::ordered_json;
 
 // One answer of the sandbox: the status (0 when no answer came, for instance
 // after a time-out) and the body read as JSON (discarded when it is not JSON).
-struct SandboxReply {
+struct SandboxReply
+{
     int status = 0;
     Json body;
 
@@ -28,7 +29,8 @@ struct SandboxReply {
 
 // A plain HTTP client for the sandbox's own tests, speaking the interface as
 // the application does: JSON bodies, bearer token, query pairs.
-class SandboxClient final {
+class SandboxClient final
+{
 public:
     explicit SandboxClient(const QUrl& baseUrl);
     ~SandboxClient();

@@ -22,7 +22,8 @@ bool isHexToken(const Json& value)
 
 }  // namespace
 
-class TestSandboxAccess : public QObject {
+class TestSandboxAccess : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

@@ -10,7 +10,8 @@
 
 using namespace ledravine;
 
-class TestSandboxAmountText : public QObject {
+class TestSandboxAmountText : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

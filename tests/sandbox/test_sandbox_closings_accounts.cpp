@@ -27,7 +27,8 @@ const std::string firstPassword = "premier secret";
 
 }  // namespace
 
-class TestSandboxClosingsAccounts : public QObject {
+class TestSandboxClosingsAccounts : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -90,8 +91,7 @@ void TestSandboxClosingsAccounts::unreadableCountedAmount_data()
     QTest::addColumn<QByteArray>("counted");
     QTest::addColumn<QString>("detail");
 
-    const QString unreadable =
-        QStringLiteral("Montant compté illisible : écrivez par exemple 12345.50 ou 12 345,50.");
+    const QString unreadable = QStringLiteral("Montant compté illisible : écrivez par exemple 12345.50 ou 12 345,50.");
     const QString missing = QStringLiteral("Indiquez le montant espèces compté.");
     QTest::newRow("letters") << QByteArray(R"("douze")") << unreadable;
     QTest::newRow("two separators") << QByteArray(R"("12.345,50")") << unreadable;
@@ -101,8 +101,8 @@ void TestSandboxClosingsAccounts::unreadableCountedAmount_data()
     QTest::newRow("separator alone") << QByteArray(R"(",50")") << unreadable;
     QTest::newRow("blanks only") << QByteArray(R"("   ")") << missing;
     QTest::newRow("null") << QByteArray("null") << missing;
-    QTest::newRow("a number, not the typed text") << QByteArray("12345.5")
-                                                  << "Le champ « counted_amount » doit être un texte.";
+    QTest::newRow("a number, not the typed text")
+        << QByteArray("12345.5") << "Le champ « counted_amount » doit être un texte.";
 }
 
 void TestSandboxClosingsAccounts::unreadableCountedAmount()
@@ -152,12 +152,20 @@ void TestSandboxClosingsAccounts::passwordAsTyped_data()
     // Seven characters, nine bytes in UTF-8: the length is counted in characters.
     const QString sevenAccented = QStringLiteral("été2024");
     const QString eightAccented = QStringLiteral("éléphant");
-    QTest::newRow("create, seven accented characters") << "create" << "pw-create-7" << sevenAccented << 422 << tooShort;
-    QTest::newRow("change, seven accented characters") << "change" << "pw-change-7" << sevenAccented << 422 << tooShort;
-    QTest::newRow("create, eight accented characters") << "create" << "pw-create-8" << eightAccented << 201 << "";
-    QTest::newRow("change, eight accented characters") << "change" << "pw-change-8" << eightAccented << 200 << "";
-    QTest::newRow("create, blanks around") << "create" << "pw-create-blanks" << "  mot de passe  " << 201 << "";
-    QTest::newRow("change, blanks around") << "change" << "pw-change-blanks" << " secret1 " << 200 << "";
+    QTest::newRow("create, seven accented characters") << "create"
+                                                       << "pw-create-7" << sevenAccented << 422 << tooShort;
+    QTest::newRow("change, seven accented characters") << "change"
+                                                       << "pw-change-7" << sevenAccented << 422 << tooShort;
+    QTest::newRow("create, eight accented characters") << "create"
+                                                       << "pw-create-8" << eightAccented << 201 << "";
+    QTest::newRow("change, eight accented characters") << "change"
+                                                       << "pw-change-8" << eightAccented << 200 << "";
+    QTest::newRow("create, blanks around") << "create"
+                                           << "pw-create-blanks"
+                                           << "  mot de passe  " << 201 << "";
+    QTest::newRow("change, blanks around") << "change"
+                                           << "pw-change-blanks"
+                                           << " secret1 " << 200 << "";
 }
 
 void TestSandboxClosingsAccounts::passwordAsTyped()

@@ -42,7 +42,8 @@ int statusOf(const QByteArray& reply)
 // A connection to the sandbox from a chosen local address, followed through
 // the event loop: what came back, and whether it has ended (closed by the
 // server, or failed).
-class Connection final {
+class Connection final
+{
 public:
     Connection(const QHostAddress& from, quint16 port)
     {
@@ -110,9 +111,14 @@ QByteArray headLine(int tick)
 }
 
 // A connection that sends an endless head at its pace, a piece on each tick.
-class SlowClient final {
+class SlowClient final
+{
 public:
-    SlowClient(const QHostAddress& from, quint16 port, Pace pace) : m_connection(from, port), m_pace(pace) { }
+    SlowClient(const QHostAddress& from, quint16 port, Pace pace)
+        : m_connection(from, port)
+        , m_pace(pace)
+    {
+    }
 
     Connection& connection() { return m_connection; }
 
@@ -148,7 +154,8 @@ private:
 };
 
 // Sends a piece for every client at once, then one on each tick of a timer.
-class Trickle final {
+class Trickle final
+{
 public:
     explicit Trickle(std::vector<std::unique_ptr<SlowClient>>& clients)
     {
@@ -211,7 +218,8 @@ SandboxProcess::Options serverWith(const QStringList& limits)
 
 }  // namespace
 
-class TestSandboxConnections : public QObject {
+class TestSandboxConnections : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

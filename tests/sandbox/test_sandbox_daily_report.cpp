@@ -39,7 +39,8 @@ std::string builtReport(const QString& databasePath, const std::string& when)
 
 }  // namespace
 
-class TestSandboxDailyReport : public QObject {
+class TestSandboxDailyReport : public QObject
+{
     Q_OBJECT
 
 public:

@@ -71,7 +71,8 @@ bool matches(const Json& doc, const QueryPairs& query)
 
 }  // namespace
 
-class TestSandboxDocuments : public QObject {
+class TestSandboxDocuments : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -415,10 +416,13 @@ void TestSandboxDocuments::journalPagesFollowWrites()
         return ids;
     };
     const auto slice = [](const std::vector<std::int64_t>& ids, std::size_t from, std::size_t count) {
-        return std::vector<std::int64_t>(ids.begin() + std::ptrdiff_t(from), ids.begin() + std::ptrdiff_t(from + count));
+        return std::vector<std::int64_t>(ids.begin() + std::ptrdiff_t(from),
+                                         ids.begin() + std::ptrdiff_t(from + count));
     };
     for (int n = 0; n < 6; ++n)
-        QCOMPARE(m_client->post("/api/v1/caisse/mouvements", cashDeposit("pages-" + std::to_string(n), day(), "100")).status, 201);
+        QCOMPARE(
+            m_client->post("/api/v1/caisse/mouvements", cashDeposit("pages-" + std::to_string(n), day(), "100")).status,
+            201);
 
     const std::vector<std::int64_t> before = page(deposits, 0, 1000);
     QVERIFY(before.size() >= 6);

@@ -28,7 +28,8 @@ Json deposit(const std::string& requestId, const std::string& amount)
 
 }  // namespace
 
-class TestSandboxDurability : public QObject {
+class TestSandboxDurability : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

@@ -43,7 +43,8 @@ const QString outOfRange =
 
 }  // namespace
 
-class TestSandboxIntegrity : public QObject {
+class TestSandboxIntegrity : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -132,12 +133,16 @@ void TestSandboxIntegrity::closingOfPastDays_data()
     const QString right =
         QStringLiteral("Droit de correction requis pour clôturer une journée de la période clôturée.");
     const QString nothingBefore = QStringLiteral("La caisse n’a rien enregistré avant le ");
-    QTest::newRow("unclosed sunday of the locked period without the right") << "caisse2" << "sunday" << 403 << right;
-    QTest::newRow("day before the first movement") << "caisse1" << "before first" << 409 << nothingBefore;
-    QTest::newRow("day before the first movement without the right")
-        << "caisse2" << "before first" << 409 << nothingBefore;
-    QTest::newRow("first day of the calendar") << "caisse1" << "0000-01-01" << 409 << nothingBefore;
-    QTest::newRow("first day of the era") << "caisse1" << "2000-01-01" << 409 << nothingBefore;
+    QTest::newRow("unclosed sunday of the locked period without the right") << "caisse2"
+                                                                            << "sunday" << 403 << right;
+    QTest::newRow("day before the first movement") << "caisse1"
+                                                   << "before first" << 409 << nothingBefore;
+    QTest::newRow("day before the first movement without the right") << "caisse2"
+                                                                     << "before first" << 409 << nothingBefore;
+    QTest::newRow("first day of the calendar") << "caisse1"
+                                               << "0000-01-01" << 409 << nothingBefore;
+    QTest::newRow("first day of the era") << "caisse1"
+                                          << "2000-01-01" << 409 << nothingBefore;
 }
 
 void TestSandboxIntegrity::closingOfPastDays()
@@ -239,15 +244,16 @@ void TestSandboxIntegrity::bookedDay()
     QCOMPARE(recorded.status, 201);
     const Json& paid = recorded.body["item"];
     const std::string path = movementsPath + "/" + std::to_string(paid["id"].get<std::int64_t>());
-    const auto reply = m_editor->post(path + "/modifier", Json{{"revision", 0},
-                                                               {"mode", "partiel"},
-                                                               {"amount", "10,00"},
-                                                               {"method", "especes"},
-                                                               {"operation_day", target},
-                                                               {"label", ""},
-                                                               {"note", ""},
-                                                               {"external_ref", ""},
-                                                               {"reason", "Mauvais jour"}});
+    const auto reply = m_editor->post(path + "/modifier",
+                                      Json{{"revision", 0},
+                                           {"mode", "partiel"},
+                                           {"amount", "10,00"},
+                                           {"method", "especes"},
+                                           {"operation_day", target},
+                                           {"label", ""},
+                                           {"note", ""},
+                                           {"external_ref", ""},
+                                           {"reason", "Mauvais jour"}});
     QCOMPARE(reply.status, 422);
     QCOMPARE(QString::fromStdString(reply.detail()), detail);
     QCOMPARE(m_editor->get(path + "/modifications").body["items"], Json::array());
@@ -264,24 +270,40 @@ void TestSandboxIntegrity::amountText_data()
 
     const QString countUnreadable =
         QStringLiteral("Montant compté illisible : écrivez par exemple 12345.50 ou 12 345,50.");
-    QTest::newRow("the ceiling itself") << "movement" << "1 000 000 000,00" << 201 << qint64(100'000'000'000) << "";
-    QTest::newRow("a cent above the ceiling") << "movement" << "1 000 000 000,01" << 422 << qint64(0) << tooHigh;
-    QTest::newRow("twelve digits") << "movement" << "999999999999" << 422 << qint64(0) << tooHigh;
-    QTest::newRow("count above the ceiling") << "closing" << "1000000000.01" << 422 << qint64(0) << tooHigh;
-    QTest::newRow("negative count above the ceiling")
-        << "closing" << "-1 000 000 000,01" << 422 << qint64(0) << tooHigh;
-    QTest::newRow("single digits apart") << "movement" << "1 2 3" << 422 << qint64(0) << unreadable;
-    QTest::newRow("group of two") << "movement" << "12 34" << 422 << qint64(0) << unreadable;
-    QTest::newRow("first group of four") << "movement" << "1234 567" << 422 << qint64(0) << unreadable;
-    QTest::newRow("group of four") << "movement" << "1 2345" << 422 << qint64(0) << unreadable;
-    QTest::newRow("two blanks") << "movement" << "1  234" << 422 << qint64(0) << unreadable;
-    QTest::newRow("blank before the decimals") << "movement" << "1 234 ,50" << 422 << qint64(0) << unreadable;
-    QTest::newRow("tab between groups") << "movement" << "1\t234" << 422 << qint64(0) << unreadable;
-    QTest::newRow("count with digits apart") << "closing" << "1 2 3" << 422 << qint64(0) << countUnreadable;
-    QTest::newRow("narrow no-break space grouping") << "movement" << "1\u202f234,50" << 201 << qint64(123450) << "";
-    QTest::newRow("thin space grouping") << "movement" << "12\u2009345" << 201 << qint64(1234500) << "";
-    QTest::newRow("two groups") << "movement" << "1 234 567,89" << 201 << qint64(123456789) << "";
-    QTest::newRow("no-break spaces around") << "movement" << "\u00a0250\u00a0" << 201 << qint64(25000) << "";
+    QTest::newRow("the ceiling itself") << "movement"
+                                        << "1 000 000 000,00" << 201 << qint64(100'000'000'000) << "";
+    QTest::newRow("a cent above the ceiling") << "movement"
+                                              << "1 000 000 000,01" << 422 << qint64(0) << tooHigh;
+    QTest::newRow("twelve digits") << "movement"
+                                   << "999999999999" << 422 << qint64(0) << tooHigh;
+    QTest::newRow("count above the ceiling") << "closing"
+                                             << "1000000000.01" << 422 << qint64(0) << tooHigh;
+    QTest::newRow("negative count above the ceiling") << "closing"
+                                                      << "-1 000 000 000,01" << 422 << qint64(0) << tooHigh;
+    QTest::newRow("single digits apart") << "movement"
+                                         << "1 2 3" << 422 << qint64(0) << unreadable;
+    QTest::newRow("group of two") << "movement"
+                                  << "12 34" << 422 << qint64(0) << unreadable;
+    QTest::newRow("first group of four") << "movement"
+                                         << "1234 567" << 422 << qint64(0) << unreadable;
+    QTest::newRow("group of four") << "movement"
+                                   << "1 2345" << 422 << qint64(0) << unreadable;
+    QTest::newRow("two blanks") << "movement"
+                                << "1  234" << 422 << qint64(0) << unreadable;
+    QTest::newRow("blank before the decimals") << "movement"
+                                               << "1 234 ,50" << 422 << qint64(0) << unreadable;
+    QTest::newRow("tab between groups") << "movement"
+                                        << "1\t234" << 422 << qint64(0) << unreadable;
+    QTest::newRow("count with digits apart") << "closing"
+                                             << "1 2 3" << 422 << qint64(0) << countUnreadable;
+    QTest::newRow("narrow no-break space grouping") << "movement"
+                                                    << "1\u202f234,50" << 201 << qint64(123450) << "";
+    QTest::newRow("thin space grouping") << "movement"
+                                         << "12\u2009345" << 201 << qint64(1234500) << "";
+    QTest::newRow("two groups") << "movement"
+                                << "1 234 567,89" << 201 << qint64(123456789) << "";
+    QTest::newRow("no-break spaces around") << "movement"
+                                            << "\u00a0250\u00a0" << 201 << qint64(25000) << "";
 }
 
 void TestSandboxIntegrity::amountText()

@@ -30,9 +30,11 @@ using namespace std::chrono_literals;
 namespace {
 
 // A raw connection to the sandbox, to send what no well-behaved client sends.
-class RawConnection final {
+class RawConnection final
+{
 public:
-    explicit RawConnection(quint16 port) : m_socket(::socket(AF_INET, SOCK_STREAM, 0))
+    explicit RawConnection(quint16 port)
+        : m_socket(::socket(AF_INET, SOCK_STREAM, 0))
     {
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -119,7 +121,8 @@ QUrl startLoggingServer(QProcess& server, const QString& database, quint16 port 
 
 }  // namespace
 
-class TestSandboxLimits : public QObject {
+class TestSandboxLimits : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -190,8 +193,7 @@ void TestSandboxLimits::oversizedHeadsAreRefused_data()
     QByteArray manyHeaders("GET /health HTTP/1.1\r\nHost: x\r\n");
     for (int i = 0; i < 64; ++i)
         manyHeaders += "X-Filler-" + QByteArray::number(i) + ": " + QByteArray(1000, 'b') + "\r\n";
-    QTest::newRow("64 headers of 1 KB") << manyHeaders << 431
-                                        << QStringLiteral("En-têtes de requête trop volumineux.");
+    QTest::newRow("64 headers of 1 KB") << manyHeaders << 431 << QStringLiteral("En-têtes de requête trop volumineux.");
 }
 
 void TestSandboxLimits::oversizedHeadsAreRefused()
@@ -230,7 +232,8 @@ void TestSandboxLimits::aBurstOfConnectionsIsServed()
     for (int i = 0; i < clients; ++i)
         connections.push_back(std::make_unique<RawConnection>(m_sandbox->port()));
     for (auto& connection : connections)
-        QVERIFY(connection->connected() && connection->send("GET /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+        QVERIFY(connection->connected()
+                && connection->send("GET /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
     for (auto& connection : connections)
         QCOMPARE(statusOf(connection->readToEnd()), 200);
 }
@@ -369,12 +372,12 @@ void TestSandboxLimits::aPortInUseIsRefused()
     const QUrl baseUrl = startLoggingServer(first, folder.filePath(QStringLiteral("first.db")));
     QVERIFY(baseUrl.isValid());
     QProcess second;
-    QVERIFY(!startLoggingServer(second, folder.filePath(QStringLiteral("second.db")), quint16(baseUrl.port()))
-                 .isValid());
+    QVERIFY(
+        !startLoggingServer(second, folder.filePath(QStringLiteral("second.db")), quint16(baseUrl.port())).isValid());
     QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 10000);
     QVERIFY(second.exitCode() != 0);
-    QVERIFY2(second.readAllStandardError().contains(
-                 QByteArray("cannot listen on 127.0.0.1:") + QByteArray::number(baseUrl.port())),
+    QVERIFY2(second.readAllStandardError().contains(QByteArray("cannot listen on 127.0.0.1:")
+                                                    + QByteArray::number(baseUrl.port())),
              "the refusal names the address");
     first.terminate();
     QVERIFY(first.waitForFinished(10000));

@@ -76,7 +76,8 @@ Json operationBody(const QString& verb, const Json& movement, const std::string&
 
 }  // namespace
 
-class TestSandboxMovements : public QObject {
+class TestSandboxMovements : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -387,7 +388,8 @@ void TestSandboxMovements::requestIdRecordsOnce()
     // Another account gets neither the entry nor a new one.
     const auto elsewhere = m_editor->post("/api/v1/caisse/mouvements", body);
     QCOMPARE(elsewhere.status, 409);
-    QCOMPARE(elsewhere.detail(), std::string("Cet identifiant de saisie (« request_id ») a déjà servi pour un autre compte."));
+    QCOMPARE(elsewhere.detail(),
+             std::string("Cet identifiant de saisie (« request_id ») a déjà servi pour un autre compte."));
     QCOMPARE(balance(day()), before + 100000);
 }
 
@@ -519,7 +521,8 @@ void TestSandboxMovements::revisionPastSignedIntegers()
                             {"external_ref", ""},
                             {"reason", "Erreur de frappe"}});
     QCOMPARE(reply.status, 422);
-    QCOMPARE(QString::fromStdString(reply.detail()), QStringLiteral("Le champ « revision » doit être un nombre entier."));
+    QCOMPARE(QString::fromStdString(reply.detail()),
+             QStringLiteral("Le champ « revision » doit être un nombre entier."));
 }
 
 void TestSandboxMovements::correctionRules()
@@ -681,16 +684,22 @@ void TestSandboxMovements::refusedByState_data()
     QTest::addColumn<QString>("verb");
     QTest::addColumn<QString>("detail");
 
-    QTest::newRow("correction of a cancelled payment")
-        << "cancelled" << "modifier" << "Un mouvement annulé ne peut plus être corrigé.";
+    QTest::newRow("correction of a cancelled payment") << "cancelled"
+                                                       << "modifier"
+                                                       << "Un mouvement annulé ne peut plus être corrigé.";
     QTest::newRow("correction of a reconciled payment")
-        << "reconciled" << "modifier" << "Un versement rapproché avec Sage ne peut plus être corrigé.";
-    QTest::newRow("reconciliation of a cancelled payment")
-        << "cancelled" << "rapprocher" << "Un mouvement annulé ne se rapproche pas.";
-    QTest::newRow("reallocation of a cancelled payment")
-        << "cancelled" << "affecter" << "Un mouvement annulé ne peut pas être réaffecté.";
-    QTest::newRow("reallocation of an expense")
-        << "expense" << "affecter" << "Seul un versement client peut être réaffecté.";
+        << "reconciled"
+        << "modifier"
+        << "Un versement rapproché avec Sage ne peut plus être corrigé.";
+    QTest::newRow("reconciliation of a cancelled payment") << "cancelled"
+                                                           << "rapprocher"
+                                                           << "Un mouvement annulé ne se rapproche pas.";
+    QTest::newRow("reallocation of a cancelled payment") << "cancelled"
+                                                         << "affecter"
+                                                         << "Un mouvement annulé ne peut pas être réaffecté.";
+    QTest::newRow("reallocation of an expense") << "expense"
+                                                << "affecter"
+                                                << "Seul un versement client peut être réaffecté.";
 }
 
 void TestSandboxMovements::refusedByState()
@@ -711,8 +720,8 @@ void TestSandboxMovements::refusedByState()
     if (state == QLatin1String("reconciled"))
         QCOMPARE(m_cashier->post(movementPath(recorded, "rapprocher"), Json::object()).status, 200);
 
-    const auto reply = m_editor->post(movementPath(recorded, verb.toStdString()),
-                                      operationBody(verb, recorded, day(), other));
+    const auto reply =
+        m_editor->post(movementPath(recorded, verb.toStdString()), operationBody(verb, recorded, day(), other));
     QCOMPARE(reply.status, 409);
     QCOMPARE(QString::fromStdString(reply.detail()), detail);
     QCOMPARE(m_editor->get(movementPath(recorded, "modifications")).body["items"], Json::array());
@@ -727,8 +736,10 @@ void TestSandboxMovements::correctionAgainstDocument_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("detail");
 
-    QTest::newRow("whole balance, other live payments counted") << "header" << "solde" << qint64(0) << 200 << "";
-    QTest::newRow("typed amount equal to the balance") << "header" << "partiel" << qint64(0) << 200 << "";
+    QTest::newRow("whole balance, other live payments counted") << "header"
+                                                                << "solde" << qint64(0) << 200 << "";
+    QTest::newRow("typed amount equal to the balance") << "header"
+                                                       << "partiel" << qint64(0) << 200 << "";
     QTest::newRow("typed amount one cent over the balance")
         << "header"
         << "partiel" << qint64(1) << 409 << "Le montant dépasse le reste à payer de la pièce (";
@@ -824,11 +835,15 @@ void TestSandboxMovements::correctionKeepsOldAndNewValues()
     QVERIFY(line["created_at"].is_string());
     QVERIFY(QDateTime::fromString(QString::fromStdString(line["created_at"].get<std::string>()), Qt::ISODateWithMs)
                 .isValid());
-    const Json oldValues{{"amount_cents", 1000}, {"mode", "partiel"},  {"method", "especes"},
-                         {"operation_day", day(-1)}, {"label", "Essai"}, {"note", "Premier passage"},
+    const Json oldValues{{"amount_cents", 1000},     {"mode", "partiel"}, {"method", "especes"},
+                         {"operation_day", day(-1)}, {"label", "Essai"},  {"note", "Premier passage"},
                          {"external_ref", "REC-1"}};
-    const Json newValues{{"amount_cents", 1250}, {"mode", "partiel"}, {"method", "carte"},
-                         {"operation_day", day()}, {"label", "Règlement corrigé"}, {"note", "Vu avec le client"},
+    const Json newValues{{"amount_cents", 1250},
+                         {"mode", "partiel"},
+                         {"method", "carte"},
+                         {"operation_day", day()},
+                         {"label", "Règlement corrigé"},
+                         {"note", "Vu avec le client"},
                          {"external_ref", "REC-2"}};
     for (const auto& [key, value] : oldValues.items())
         QCOMPARE(line["old_values"][key], value);
@@ -866,8 +881,9 @@ void TestSandboxMovements::concurrentCorrectionsApplyOnce()
             continue;
         }
         QCOMPARE(reply.status, 409);
-        QCOMPARE(reply.detail(), std::string("Ce versement a été modifié entre-temps (révision 1). Rouvrez-le pour "
-                                             "partir de sa version actuelle."));
+        QCOMPARE(reply.detail(),
+                 std::string("Ce versement a été modifié entre-temps (révision 1). Rouvrez-le pour "
+                             "partir de sa version actuelle."));
     }
     QCOMPARE(applied, 1);
     QCOMPARE(m_editor->get(movementPath(paid, "modifications")).body["items"].size(), std::size_t{1});

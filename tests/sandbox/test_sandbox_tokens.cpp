@@ -25,9 +25,7 @@ const QString invalidSession = QStringLiteral("Session expirée ou invalide. Rec
 
 std::string digestOf(const std::string& token)
 {
-    return QCryptographicHash::hash(QByteArray::fromStdString(token), QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
+    return QCryptographicHash::hash(QByteArray::fromStdString(token), QCryptographicHash::Sha256).toHex().toStdString();
 }
 
 std::int64_t nowMs()
@@ -37,7 +35,8 @@ std::int64_t nowMs()
 
 }  // namespace
 
-class TestSandboxTokens : public QObject {
+class TestSandboxTokens : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

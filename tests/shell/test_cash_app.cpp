@@ -30,7 +30,8 @@ class TestCashApp final : public QObject
     {
         CashApi::Options options;
         options.cloudBaseUrl = QStringLiteral("https://cloud.example");
-        return testsupport::restoredSession(m_folder.filePath(QStringLiteral("%1.ini").arg(++m_files)), session, options);
+        return testsupport::restoredSession(m_folder.filePath(QStringLiteral("%1.ini").arg(++m_files)), session,
+                                            options);
     }
 
     static CashApp::ScreenFactory namedScreen(const QString& name, std::function<void()>* leave)
@@ -63,7 +64,8 @@ private Q_SLOTS:
         const auto api = apiWith(stored);
         std::function<void()> leaveLogin;
         std::function<void()> leaveHome;
-        CashApp frame(*api, namedScreen(QStringLiteral("login"), &leaveLogin), namedScreen(QStringLiteral("home"), &leaveHome));
+        CashApp frame(*api, namedScreen(QStringLiteral("login"), &leaveLogin),
+                      namedScreen(QStringLiteral("home"), &leaveHome));
         QVERIFY(!frame.state().restoring());
         QCOMPARE(frame.currentScreen()->objectName(), screen);
         QCOMPARE(frame.state().loggedIn(), screen == QLatin1String("home"));
@@ -74,7 +76,8 @@ private Q_SLOTS:
         const auto api = apiWith({});
         std::function<void()> leaveLogin;
         std::function<void()> leaveHome;
-        CashApp frame(*api, namedScreen(QStringLiteral("login"), &leaveLogin), namedScreen(QStringLiteral("home"), &leaveHome));
+        CashApp frame(*api, namedScreen(QStringLiteral("login"), &leaveLogin),
+                      namedScreen(QStringLiteral("home"), &leaveHome));
         QPointer<QWidget> login = frame.currentScreen();
         leaveLogin();
         QCOMPARE(frame.currentScreen()->objectName(), QStringLiteral("home"));
@@ -92,8 +95,8 @@ private Q_SLOTS:
         testsupport::LocalHttpServer cloud;
         QVERIFY(cloud.listen());
         cloud.setFallback(testsupport::HttpReply::json(200, "{}"));
-        const auto api = apiWith(
-            {.baseUrl = cloud.baseUrl(), .token = QStringLiteral("plain"), .username = QStringLiteral("awa")});
+        const auto api =
+            apiWith({.baseUrl = cloud.baseUrl(), .token = QStringLiteral("plain"), .username = QStringLiteral("awa")});
         CashApp frame(*api);
         frame.show();
         auto* home = qobject_cast<CashHome*>(frame.currentScreen());

@@ -69,7 +69,8 @@ class TestLoginPage final : public QObject
         if (!server->listen())
             return nullptr;
         const Json health{{"service", "QUENTARIUM"}, {"company", company}, {"server", "SRV"}, {"cash", true}};
-        server->route("GET", QStringLiteral("/health"), http::HttpReply::json(200, QByteArray::fromStdString(health.dump())));
+        server->route("GET", QStringLiteral("/health"),
+                      http::HttpReply::json(200, QByteArray::fromStdString(health.dump())));
         return server;
     }
 
@@ -108,7 +109,8 @@ private Q_SLOTS:
             auto server = std::make_unique<http::LocalHttpServer>();
             QVERIFY(server->listen());
             const Json health{{"service", "QUENTARIUM"}, {"company", company}, {"server", "SRV"}, {"cash", true}};
-            server->route("GET", QStringLiteral("/health"), http::HttpReply::json(200, QByteArray::fromStdString(health.dump())));
+            server->route("GET", QStringLiteral("/health"),
+                          http::HttpReply::json(200, QByteArray::fromStdString(health.dump())));
             beacons << http::BeaconResponder::beaconFor(server->port());
             m_bridges.push_back(std::move(server));
         }
@@ -165,8 +167,8 @@ private Q_SLOTS:
         QVERIFY(chip(page, QStringLiteral("Port")));
         QCOMPARE(page.state().chipBridges().at(1).baseUrl, firstPort->baseUrl());
 
-        m_responder.setBeacons({http::BeaconResponder::beaconFor(nextAnnexe->port()),
-                                http::BeaconResponder::beaconFor(nextPort->port())});
+        m_responder.setBeacons(
+            {http::BeaconResponder::beaconFor(nextAnnexe->port()), http::BeaconResponder::beaconFor(nextPort->port())});
         button(page, QStringLiteral("Détecter"))->click();
         QVERIFY(page.state().detecting());
         QTRY_VERIFY_WITH_TIMEOUT(!page.state().detecting(), 5000);

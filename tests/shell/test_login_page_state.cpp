@@ -18,7 +18,6 @@ namespace http = testsupport;
 
 namespace {
 
-
 struct BridgeSpec
 {
     QByteArray company;
@@ -68,9 +67,12 @@ class TestLoginPageState final : public QObject
         for (const BridgeSpec& spec : specs) {
             auto server = std::make_unique<http::LocalHttpServer>();
             QVERIFY(server->listen());
-            const Json health{{"service", "QUENTARIUM"}, {"company", spec.company.toStdString()},
-                              {"server", spec.server.toStdString()}, {"cash_ready", spec.ready}};
-            server->route("GET", QStringLiteral("/health"), http::HttpReply::json(200, QByteArray::fromStdString(health.dump())));
+            const Json health{{"service", "QUENTARIUM"},
+                              {"company", spec.company.toStdString()},
+                              {"server", spec.server.toStdString()},
+                              {"cash_ready", spec.ready}};
+            server->route("GET", QStringLiteral("/health"),
+                          http::HttpReply::json(200, QByteArray::fromStdString(health.dump())));
             server->route("POST", QStringLiteral("/api/v1/auth/login"),
                           http::HttpReply::json(200, R"({"role":"caisse","token":"lan"})"));
             beacons << http::BeaconResponder::beaconFor(server->port());
@@ -103,17 +105,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chosenCompany");
         QTest::addColumn<QString>("info");
 
-        QTest::newRow("no bridge") << BridgeSpecs{} << 0 << "" << "Aucun pont local. Connexion cloud CLOUD";
+        QTest::newRow("no bridge") << BridgeSpecs{} << 0 << ""
+                                   << "Aucun pont local. Connexion cloud CLOUD";
         QTest::newRow("one bridge with server") << BridgeSpecs{{"Boutique", "SRV-SAGE", true}} << 1 << "Boutique"
                                                 << "Pont détecté : Boutique (SRV-SAGE)";
         QTest::newRow("ready one chosen first") << BridgeSpecs{{"Alpha", "", false}, {"Zulu", "", true}} << 2 << "Zulu"
                                                 << "Pont détecté : Zulu";
         QTest::newRow("none ready: the first") << BridgeSpecs{{"Beta", "", false}, {"Alpha", "", false}} << 2 << "Alpha"
                                                << "Pont détecté : Alpha";
-        QTest::newRow("six bridges, four chips")
-            << BridgeSpecs{{"A", "", true}, {"B", "", true}, {"C", "", true}, {"D", "", true}, {"E", "", true}, {"F", "", true}}
-            << 4 << "A" << "Pont détecté : A";
-        QTest::newRow("empty company shows the address") << BridgeSpecs{{"", "SRV", true}} << 1 << "" << "Pont détecté : ADDRESS (SRV)";
+        QTest::newRow("six bridges, four chips") << BridgeSpecs{{"A", "", true}, {"B", "", true}, {"C", "", true},
+                                                                {"D", "", true}, {"E", "", true}, {"F", "", true}}
+                                                 << 4 << "A"
+                                                 << "Pont détecté : A";
+        QTest::newRow("empty company shows the address") << BridgeSpecs{{"", "SRV", true}} << 1 << ""
+                                                         << "Pont détecté : ADDRESS (SRV)";
     }
 
     void detect()
@@ -188,8 +193,9 @@ private Q_SLOTS:
     void successCallsOnLoggedIn()
     {
         startBridges({});
-        m_cloud.route("POST", QStringLiteral("/api/v1/auth/login"),
-                      http::HttpReply::json(200, R"({"role":"caisse","token":"t","username":"awa","company":"Boutique"})"));
+        m_cloud.route(
+            "POST", QStringLiteral("/api/v1/auth/login"),
+            http::HttpReply::json(200, R"({"role":"caisse","token":"t","username":"awa","company":"Boutique"})"));
         const auto api = makeApi();
         bool loggedIn = false;
         LoginPageState state(*api, [&] { loggedIn = true; });
@@ -211,7 +217,8 @@ private Q_SLOTS:
         startBridges({});
         m_cloud.route("POST", QStringLiteral("/api/v1/auth/login"),
                       http::HttpReply::json(200, R"({"role":"caisse","token":"t","username":"awa"})"));
-        const auto api = makeApi(QString::fromLatin1(platform::kProtectedPrefix) + QStringLiteral("c2NlbGzDqSBhaWxsZXVycw=="));
+        const auto api =
+            makeApi(QString::fromLatin1(platform::kProtectedPrefix) + QStringLiteral("c2NlbGzDqSBhaWxsZXVycw=="));
         const QString notice = QStringLiteral("La session enregistrée n’a pas pu être relue : reconnectez-vous.");
         LoginPageState state(*api, [] {});
         QCOMPARE(state.error(), notice);

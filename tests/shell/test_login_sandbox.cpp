@@ -44,9 +44,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("loggedIn");
         QTest::addColumn<QString>("error");
         QTest::newRow("cashier with the correction right") << "caisse1" << SandboxProcess::demoPassword() << true << "";
-        QTest::newRow("storekeeper") << "magasin" << SandboxProcess::demoPassword() << false
-                                     << "Ce compte est réservé au magasinier. Activez un compte LEDRAVINE dans le bridge.";
-        QTest::newRow("wrong password") << "caisse1" << "pas le bon" << false << "";
+        QTest::newRow("storekeeper")
+            << "magasin" << SandboxProcess::demoPassword() << false
+            << "Ce compte est réservé au magasinier. Activez un compte LEDRAVINE dans le bridge.";
+        QTest::newRow("wrong password") << "caisse1"
+                                        << "pas le bon" << false << "";
     }
 
     void login()
@@ -62,7 +64,8 @@ private Q_SLOTS:
         scope.probePort = testsupport::closedTcpPort();
         scope.listeningWindow = 500ms;
         // The sandbox plays the cloud as well as the bridge.
-        CashApi api(CashApi::Options{m_sandbox.baseUrl().toString(), {}, std::make_shared<PreferencesStore>(storeFile), scope});
+        CashApi api(
+            CashApi::Options{m_sandbox.baseUrl().toString(), {}, std::make_shared<PreferencesStore>(storeFile), scope});
         testsupport::waitFor(api.restore());
         CashApp frame(api);
         frame.resize(1280, 720);

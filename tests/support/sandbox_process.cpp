@@ -17,11 +17,13 @@
 
 namespace ledravine {
 
-SandboxProcess::SandboxProcess() : SandboxProcess(Options{})
+SandboxProcess::SandboxProcess()
+    : SandboxProcess(Options{})
 {
 }
 
-SandboxProcess::SandboxProcess(Options options) : m_options(std::move(options))
+SandboxProcess::SandboxProcess(Options options)
+    : m_options(std::move(options))
 {
 }
 

@@ -13,9 +13,11 @@ namespace ledravine {
 // The sandbox cash server run for one test: a real process on 127.0.0.1 with a
 // free port and a fresh database in a temporary folder. The process is killed
 // when the object goes away.
-class SandboxProcess final {
+class SandboxProcess final
+{
 public:
-    struct Options {
+    struct Options
+    {
         // "demo", "bench" or "" (an empty database: no account can log in).
         QString seed = QStringLiteral("demo");
         // Enables POST/DELETE /__test/hooks (fault injection, see the sandbox's

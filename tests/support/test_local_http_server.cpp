@@ -143,10 +143,10 @@ void TestLocalHttpServer::routes_data()
     QTest::addColumn<QByteArray>("body");
 
     QTest::newRow("GET route") << QByteArray("GET") << QStringLiteral("/a") << 200 << QByteArray("get a");
-    QTest::newRow("query ignored for routing") << QByteArray("GET") << QStringLiteral("/a?x=1") << 200
-                                               << QByteArray("get a");
-    QTest::newRow("same path, other method") << QByteArray("POST") << QStringLiteral("/a") << 201
-                                             << QByteArray("post a");
+    QTest::newRow("query ignored for routing")
+        << QByteArray("GET") << QStringLiteral("/a?x=1") << 200 << QByteArray("get a");
+    QTest::newRow("same path, other method")
+        << QByteArray("POST") << QStringLiteral("/a") << 201 << QByteArray("post a");
     QTest::newRow("later route replaces") << QByteArray("GET") << QStringLiteral("/b") << 503 << QByteArray("second");
     QTest::newRow("no route: fallback") << QByteArray("GET") << QStringLiteral("/a/more") << 418
                                         << QByteArray("teapot");
@@ -227,7 +227,8 @@ void TestLocalHttpServer::rawRequests_data()
         << ok + okClose << QList<QByteArray>{"1", "2"};
     QTest::newRow("malformed request line")
         << QList<QByteArray>{"NONSENSE\r\n\r\n"}
-        << QByteArray("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n") << QList<QByteArray>();
+        << QByteArray("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+        << QList<QByteArray>();
 }
 
 void TestLocalHttpServer::rawRequests()

@@ -145,8 +145,8 @@ private Q_SLOTS:
         QTest::newRow("one pick") << QList<QDate>{d10} << d10 << d10 << false;
         QTest::newRow("forward") << QList<QDate>{d10, d10.addDays(5)} << d10 << d10.addDays(5) << true;
         QTest::newRow("same day twice") << QList<QDate>{d10, d10} << d10 << d10 << true;
-        QTest::newRow("backward starts anew") << QList<QDate>{d10, d10.addDays(-5)} << d10.addDays(-5)
-                                              << d10.addDays(-5) << false;
+        QTest::newRow("backward starts anew")
+            << QList<QDate>{d10, d10.addDays(-5)} << d10.addDays(-5) << d10.addDays(-5) << false;
         QTest::newRow("backward then forward")
             << QList<QDate>{d10, d10.addDays(-5), d10.addDays(-2)} << d10.addDays(-5) << d10.addDays(-2) << true;
         QTest::newRow("third pick starts anew")
@@ -154,8 +154,8 @@ private Q_SLOTS:
         QTest::newRow("tomorrow ignored") << QList<QDate>{d10, kToday.addDays(1)} << d10 << d10 << false;
         QTest::newRow("up to today") << QList<QDate>{d10, kToday} << d10 << kToday << true;
         // The refused pick leaves the opening period, so the next one starts anew.
-        QTest::newRow("before 2000 ignored") << QList<QDate>{QDate(1999, 12, 1), QDate(2000, 1, 1)}
-                                             << QDate(2000, 1, 1) << QDate(2000, 1, 1) << false;
+        QTest::newRow("before 2000 ignored")
+            << QList<QDate>{QDate(1999, 12, 1), QDate(2000, 1, 1)} << QDate(2000, 1, 1) << QDate(2000, 1, 1) << false;
     }
 
     void rangePicks()
@@ -183,8 +183,8 @@ private Q_SLOTS:
         QTest::newRow("in order") << QDate(2025, 3, 1) << QDate(2025, 3, 12) << QDate(2025, 3, 1) << QDate(2025, 3, 12);
         QTest::newRow("reversed") << QDate(2025, 3, 12) << QDate(2025, 3, 1) << QDate(2025, 3, 1) << QDate(2025, 3, 12);
         QTest::newRow("ends after today") << QDate(2025, 3, 1) << QDate(2025, 4, 30) << QDate(2025, 3, 1) << kToday;
-        QTest::newRow("starts before 2000") << QDate(1998, 1, 1) << QDate(2000, 2, 1) << QDate(2000, 1, 1)
-                                            << QDate(2000, 2, 1);
+        QTest::newRow("starts before 2000")
+            << QDate(1998, 1, 1) << QDate(2000, 2, 1) << QDate(2000, 1, 1) << QDate(2000, 2, 1);
         QTest::newRow("invalid days") << QDate() << QDate() << kToday << kToday;
     }
 

@@ -39,11 +39,12 @@ using namespace ledravine::ui;
 using namespace std::chrono_literals;
 
 namespace {
-const QList<SegmentedChoice::Segment> kModes{
-    {QStringLiteral("Partiel"), QStringLiteral("partiel")}, {QStringLiteral("Complet"), QStringLiteral("solde")}};
+const QList<SegmentedChoice::Segment> kModes{{QStringLiteral("Partiel"), QStringLiteral("partiel")},
+                                             {QStringLiteral("Complet"), QStringLiteral("solde")}};
 
 const QList<DropDown::Choice> kMethods{{QStringLiteral("Espèces"), QStringLiteral("especes")},
-    {QStringLiteral("Mobile money"), QStringLiteral("mobile_money")}, {QStringLiteral("Carte"), QStringLiteral("carte")}};
+                                       {QStringLiteral("Mobile money"), QStringLiteral("mobile_money")},
+                                       {QStringLiteral("Carte"), QStringLiteral("carte")}};
 
 using Factory = std::function<QWidget*()>;
 
@@ -87,7 +88,7 @@ void wheelDown(QWidget* widget)
 {
     const QPointF centre = QRectF(widget->rect()).center();
     QWheelEvent notch(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, -QWheelEvent::DefaultDeltasPerStep),
-        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&notch);
     // sendEvent() would clear the mark; QTest delivers its keys the same way.
     QApplication::instance()->notify(widget, &notch);
@@ -180,7 +181,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("changes");
         QTest::newRow("right") << 0 << QList<int>{Qt::Key_Right} << QStringLiteral("solde") << 1;
-        QTest::newRow("right then left") << 0 << QList<int>{Qt::Key_Right, Qt::Key_Left} << QStringLiteral("partiel") << 2;
+        QTest::newRow("right then left") << 0 << QList<int>{Qt::Key_Right, Qt::Key_Left} << QStringLiteral("partiel")
+                                         << 2;
         QTest::newRow("left at the start") << 0 << QList<int>{Qt::Key_Left} << QStringLiteral("partiel") << 0;
         QTest::newRow("space on the focused") << 1 << QList<int>{Qt::Key_Space} << QStringLiteral("solde") << 1;
         QTest::newRow("enter on the focused") << 1 << QList<int>{Qt::Key_Return} << QStringLiteral("solde") << 1;
@@ -510,8 +512,8 @@ private Q_SLOTS:
         DropDown methods(QStringLiteral("Mode de paiement"));
         // Choices with the same first letter, whose text starts at the same x.
         methods.setChoices({{QStringLiteral("Carte"), QStringLiteral("carte")},
-            {QStringLiteral("Chèque"), QStringLiteral("cheque")},
-            {QStringLiteral("Compte client"), QStringLiteral("compte")}});
+                            {QStringLiteral("Chèque"), QStringLiteral("cheque")},
+                            {QStringLiteral("Compte client"), QStringLiteral("compte")}});
         QVERIFY(methods.setCurrentValue(QStringLiteral("cheque")));
         methods.resize(300, methods.sizeHint().height());
         QVERIFY(activate(&methods));
@@ -562,7 +564,7 @@ private Q_SLOTS:
         QVERIFY2(card.top() >= 0 && card.bottom() < list->viewport()->height(), "the list does not show its last card");
         const int top = list->viewport()->mapTo(section.viewport(), card.topLeft()).y();
         QVERIFY2(top >= 0 && top + card.height() <= section.viewport()->height(),
-            "the section does not show the last card");
+                 "the section does not show the last card");
     }
 
     void errorBannerShowsWhileItHasAMessage()
@@ -571,7 +573,8 @@ private Q_SLOTS:
         auto* banner = new ErrorBanner(&page);
         page.show();
         QVERIFY(!banner->isVisible());
-        banner->setMessage(QStringLiteral("Le serveur met trop de temps à répondre. Réessayez dans quelques secondes."));
+        banner->setMessage(
+            QStringLiteral("Le serveur met trop de temps à répondre. Réessayez dans quelques secondes."));
         QVERIFY(banner->isVisible());
         QCOMPARE(banner->retryButton()->text(), QStringLiteral("Réessayer"));
         QSignalSpy retry(banner, &ErrorBanner::retryRequested);
@@ -662,14 +665,11 @@ private Q_SLOTS:
         QTest::addColumn<QList<QPoint>>("positions");
         QTest::addColumn<int>("height");
         // Three 100x40 items and one 100x20 item, 8 apart.
-        QTest::newRow("one line") << 424 << true
-                                  << QList<QPoint>{{0, 0}, {108, 0}, {216, 0}, {324, 10}} << 40;
-        QTest::newRow("one unit short") << 423 << true
-                                        << QList<QPoint>{{0, 0}, {108, 0}, {216, 0}, {0, 48}} << 68;
-        QTest::newRow("one per line") << 100 << true
-                                      << QList<QPoint>{{0, 0}, {0, 48}, {0, 96}, {0, 144}} << 164;
-        QTest::newRow("hidden item takes no room") << 316 << false
-                                                   << QList<QPoint>{{0, 0}, {}, {108, 0}, {216, 10}} << 40;
+        QTest::newRow("one line") << 424 << true << QList<QPoint>{{0, 0}, {108, 0}, {216, 0}, {324, 10}} << 40;
+        QTest::newRow("one unit short") << 423 << true << QList<QPoint>{{0, 0}, {108, 0}, {216, 0}, {0, 48}} << 68;
+        QTest::newRow("one per line") << 100 << true << QList<QPoint>{{0, 0}, {0, 48}, {0, 96}, {0, 144}} << 164;
+        QTest::newRow("hidden item takes no room")
+            << 316 << false << QList<QPoint>{{0, 0}, {}, {108, 0}, {216, 10}} << 40;
     }
 
     void flowLayoutWraps()
@@ -703,16 +703,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::newRow("text field") << Factory([] { return new TextField(QStringLiteral("Adresse du serveur")); })
                                     << QStringLiteral("Adresse du serveur");
-        QTest::newRow("drop-down") << Factory([] { return new DropDown(QStringLiteral("Type")); }) << QStringLiteral("Type");
-        QTest::newRow("icon button") << Factory([] { return new IconButton(icons::refresh, QStringLiteral("Actualiser")); })
-                                     << QStringLiteral("Actualiser");
+        QTest::newRow("drop-down") << Factory([] { return new DropDown(QStringLiteral("Type")); })
+                                   << QStringLiteral("Type");
+        QTest::newRow("icon button") << Factory([] {
+            return new IconButton(icons::refresh, QStringLiteral("Actualiser"));
+        }) << QStringLiteral("Actualiser");
         QTest::newRow("icon button, tooltip changed") << Factory([] {
             auto* button = new IconButton(icons::refresh, QStringLiteral("Actualiser"));
             button->setToolTip(QStringLiteral("Lire Sage et actualiser les documents"));
             return button;
         }) << QStringLiteral("Lire Sage et actualiser les documents");
-        QTest::newRow("button") << Factory([] { return new Button(icons::lock, QStringLiteral("Clôturer cette journée")); })
-                                << QStringLiteral("Clôturer cette journée");
+        QTest::newRow("button") << Factory([] {
+            return new Button(icons::lock, QStringLiteral("Clôturer cette journée"));
+        }) << QStringLiteral("Clôturer cette journée");
         QTest::newRow("card") << Factory([] {
             auto* card = new Card;
             card->setTitle(QStringLiteral("caisse2"));
@@ -731,12 +734,14 @@ private Q_SLOTS:
         QTest::newRow("status chip") << Factory([] { return new StatusChip(QStringLiteral("Soldé")); })
                                      << QStringLiteral("Soldé");
         QTest::newRow("figure tile") << Factory([] {
-            auto* tile = new FigureTile(icons::wallet, QStringLiteral("Espèces en caisse"), colors::tintBlue, colors::primary);
+            auto* tile =
+                new FigureTile(icons::wallet, QStringLiteral("Espèces en caisse"), colors::tintBlue, colors::primary);
             tile->setFigure(QStringLiteral("12 500,00 F"));
             return tile;
         }) << QStringLiteral("Espèces en caisse : 12 500,00 F");
-        QTest::newRow("empty info") << Factory([] { return new EmptyInfo(QStringLiteral("Aucune clôture enregistrée.")); })
-                                    << QStringLiteral("Aucune clôture enregistrée.");
+        QTest::newRow("empty info") << Factory([] {
+            return new EmptyInfo(QStringLiteral("Aucune clôture enregistrée."));
+        }) << QStringLiteral("Aucune clôture enregistrée.");
     }
 
     void everyControlHasAnAccessibleName()

@@ -269,7 +269,8 @@ private Q_SLOTS:
         amount->setVisible(field);
         QList<Button*> buttons;
         for (const QString& text : {QStringLiteral("PDF"), QStringLiteral("Confirmer"), QStringLiteral("Fermer")})
-            buttons << dialog.addButton(text, buttons.size() == filled ? Button::Variant::Filled : Button::Variant::Text);
+            buttons << dialog.addButton(text,
+                                        buttons.size() == filled ? Button::Variant::Filled : Button::Variant::Text);
         if (chosen >= 0)
             buttons.at(chosen)->setFocus();
         dialog.open();

@@ -12,7 +12,8 @@ using namespace ledravine::ui;
 
 namespace {
 const QStringList kLabels{QStringLiteral("Vue du jour"), QStringLiteral("Documents Sage"),
-    QStringLiteral("Nouvelle saisie"), QStringLiteral("Journal"), QStringLiteral("États et clôture")};
+                          QStringLiteral("Nouvelle saisie"), QStringLiteral("Journal"),
+                          QStringLiteral("États et clôture")};
 
 enum class Kind { RailIcons, RailExtended, BottomBar };
 
@@ -169,7 +170,8 @@ private Q_SLOTS:
         auto control = make(Kind::BottomBar);
         control->item(2)->setEnabled(false);
         QSignalSpy activated(control.get(), &NavigationControl::activated);
-        QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(control->item(2))->actionInterface();
+        QAccessibleActionInterface* actions =
+            QAccessible::queryAccessibleInterface(control->item(2))->actionInterface();
         QVERIFY(actions);
         QVERIFY(!actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
         QVERIFY(!actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));

@@ -111,11 +111,11 @@ private Q_SLOTS:
         TextField field(QStringLiteral("Rechercher un client"), lines);
         QWidget* editor = field.lineEdit() ? static_cast<QWidget*>(field.lineEdit()) : field.plainTextEdit();
         QCOMPARE(QAccessible::queryAccessibleInterface(editor)->text(QAccessible::Name),
-            QStringLiteral("Rechercher un client"));
+                 QStringLiteral("Rechercher un client"));
         // The client search field is renamed after a client is chosen.
         field.setLabel(QStringLiteral("C001 • Boutique Centre"));
         QCOMPARE(QAccessible::queryAccessibleInterface(editor)->text(QAccessible::Name),
-            QStringLiteral("C001 • Boutique Centre"));
+                 QStringLiteral("C001 • Boutique Centre"));
         QCOMPARE(field.label(), QStringLiteral("C001 • Boutique Centre"));
     }
 

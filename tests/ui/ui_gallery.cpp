@@ -104,19 +104,22 @@ QList<NavigationEntry> sections(bool shortLabels)
 void buttons()
 {
     QWidget* p = page(720);
-    add(p, row({new Button(icons::callReceived, QStringLiteral("Nouveau versement")),
-        new Button(icons::callMade, QStringLiteral("Nouvelle dépense"), Button::Variant::Outlined),
-        new Button(icons::description, QStringLiteral("Rechercher une pièce"), Button::Variant::Outlined)}));
+    add(p,
+        row({new Button(icons::callReceived, QStringLiteral("Nouveau versement")),
+             new Button(icons::callMade, QStringLiteral("Nouvelle dépense"), Button::Variant::Outlined),
+             new Button(icons::description, QStringLiteral("Rechercher une pièce"), Button::Variant::Outlined)}));
     auto* busy = new Button(icons::travelExplore, QStringLiteral("Détection…"), Button::Variant::Outlined);
     busy->setBusy(true);
     busy->setEnabled(false);
     auto* disabled = new Button(QStringLiteral("Connexion…"));
     disabled->setEnabled(false);
-    add(p, row({new Button(QStringLiteral("Afficher la suite"), Button::Variant::Text),
-        new Button(icons::personAdd, QStringLiteral("Ajouter"), Button::Variant::Tonal), busy, disabled}));
+    add(p,
+        row({new Button(QStringLiteral("Afficher la suite"), Button::Variant::Text),
+             new Button(icons::personAdd, QStringLiteral("Ajouter"), Button::Variant::Tonal), busy, disabled}));
     auto* focused = new Button(icons::lock, QStringLiteral("Clôturer cette journée"));
-    add(p, row({focused, new IconButton(icons::refresh, QStringLiteral("Actualiser")),
-        new IconButton(icons::accountCircle, QStringLiteral("Compte")), new CircularProgress(20)}));
+    add(p,
+        row({focused, new IconButton(icons::refresh, QStringLiteral("Actualiser")),
+             new IconButton(icons::accountCircle, QStringLiteral("Compte")), new CircularProgress(20)}));
     auto* wide = new Button(QStringLiteral("Se connecter"));
     wide->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     add(p, wide);
@@ -135,11 +138,13 @@ void chips()
     auto* disabled = new ChoiceChip(QStringLiteral("Dépôt"));
     disabled->setEnabled(false);
     add(p, row({chosen, off, disabled}));
-    add(p, row({new StatusChip(QStringLiteral("Soldé"), StatusChip::Tone::Success),
-        new StatusChip(QStringLiteral("Non soldé"), StatusChip::Tone::Warning),
-        new StatusChip(QStringLiteral("Montant à vérifier"), StatusChip::Tone::Warning),
-        new StatusChip(QStringLiteral("Annulé"), StatusChip::Tone::Error), new StatusChip(QStringLiteral("LAN"), StatusChip::Tone::Info),
-        new StatusChip(QStringLiteral("Brouillon"))}));
+    add(p,
+        row({new StatusChip(QStringLiteral("Soldé"), StatusChip::Tone::Success),
+             new StatusChip(QStringLiteral("Non soldé"), StatusChip::Tone::Warning),
+             new StatusChip(QStringLiteral("Montant à vérifier"), StatusChip::Tone::Warning),
+             new StatusChip(QStringLiteral("Annulé"), StatusChip::Tone::Error),
+             new StatusChip(QStringLiteral("LAN"), StatusChip::Tone::Info),
+             new StatusChip(QStringLiteral("Brouillon"))}));
     auto* on = new Switch(QStringLiteral("Actif"));
     on->setChecked(true);
     auto* offSwitch = new Switch(QStringLiteral("Modifier les versements"));
@@ -147,11 +152,13 @@ void chips()
     disabledSwitch->setChecked(true);
     disabledSwitch->setEnabled(false);
     auto* segmented = new SegmentedChoice;
-    segmented->setSegments({{QStringLiteral("Partiel"), QStringLiteral("partiel")}, {QStringLiteral("Complet"), QStringLiteral("solde")}});
+    segmented->setSegments(
+        {{QStringLiteral("Partiel"), QStringLiteral("partiel")}, {QStringLiteral("Complet"), QStringLiteral("solde")}});
     add(p, row({on, offSwitch, disabledSwitch, segmented}));
-    add(p, row({new Badge(icons::callReceived, colors::tintGreen, colors::success),
-        new Badge(icons::callMade, colors::tintOrange, colors::secondary),
-        new Badge(icons::pointOfSale, colors::primary, Qt::white, 64, Badge::Shape::Square)}));
+    add(p,
+        row({new Badge(icons::callReceived, colors::tintGreen, colors::success),
+             new Badge(icons::callMade, colors::tintOrange, colors::secondary),
+             new Badge(icons::pointOfSale, colors::primary, Qt::white, 64, Badge::Shape::Square)}));
     save(p, QStringLiteral("chips-switches"));
 }
 
@@ -178,7 +185,8 @@ void fields()
     note->setText(QStringLiteral("Première ligne\nDeuxième ligne"));
     add(p, note);
     auto* type = new DropDown(QStringLiteral("Mode de paiement"));
-    type->setChoices({{QStringLiteral("Espèces"), QStringLiteral("especes")}, {QStringLiteral("Mobile money"), QStringLiteral("mobile_money")}});
+    type->setChoices({{QStringLiteral("Espèces"), QStringLiteral("especes")},
+                      {QStringLiteral("Mobile money"), QStringLiteral("mobile_money")}});
     add(p, type);
     auto* error = new TextField(QStringLiteral("Catégorie *"));
     error->setErrorState(true);
@@ -196,8 +204,13 @@ void fields()
 void cards()
 {
     QWidget* p = page(640);
-    add(p, new ListCard(movement(true, QStringLiteral("Versement N° 118"), QStringLiteral("Facture FA00045 • Espèces"), QStringLiteral("+12 500,00 F"))));
-    add(p, new ListCard(movement(false, QStringLiteral("Dépense N° 57 • Annulé"), QStringLiteral("Carburant groupe électrogène du magasin principal • Mobile money"), QStringLiteral("-3 000,00 F"), true)));
+    add(p,
+        new ListCard(movement(true, QStringLiteral("Versement N° 118"), QStringLiteral("Facture FA00045 • Espèces"),
+                              QStringLiteral("+12 500,00 F"))));
+    add(p,
+        new ListCard(movement(false, QStringLiteral("Dépense N° 57 • Annulé"),
+                              QStringLiteral("Carburant groupe électrogène du magasin principal • Mobile money"),
+                              QStringLiteral("-3 000,00 F"), true)));
     CardRow kind;
     kind.icon = icons::addCard;
     kind.badgeBackground = colors::tintBlue;
@@ -235,8 +248,9 @@ void list()
 {
     auto* model = new QStandardItemModel;
     for (int i = 0; i < 5000; ++i) {
-        const CardRow row = movement(i % 3 != 0, QStringLiteral("Versement N° %1").arg(5000 - i),
-            QStringLiteral("Client C%1 • Espèces").arg(i), QStringLiteral("+%1 000,00 F").arg(i % 97));
+        const CardRow row =
+            movement(i % 3 != 0, QStringLiteral("Versement N° %1").arg(5000 - i),
+                     QStringLiteral("Client C%1 • Espèces").arg(i), QStringLiteral("+%1 000,00 F").arg(i % 97));
         auto* item = new QStandardItem(row.title);
         item->setData(int(row.icon.codePoint), CardDelegate::IconRole);
         item->setData(row.badgeBackground, CardDelegate::BadgeBackgroundRole);
@@ -298,16 +312,21 @@ void frame(int width, const QString& name)
     tiles->setSpacing(12);
     auto* cash = new FigureTile(icons::wallet, QStringLiteral("Espèces en caisse"), colors::tintBlue, colors::primary);
     cash->setFigure(QStringLiteral("1 234 567,00 F"));
-    auto* rest = new FigureTile(icons::pendingActions, QStringLiteral("Reste des factures"), colors::tintOrange, colors::secondary);
+    auto* rest = new FigureTile(icons::pendingActions, QStringLiteral("Reste des factures"), colors::tintOrange,
+                                colors::secondary);
     rest->setFigure(QStringLiteral("89 000,00 F"));
-    auto* paid = new FigureTile(icons::checklist, QStringLiteral("Factures soldées / non soldées"), colors::tintGreen, colors::success);
+    auto* paid = new FigureTile(icons::checklist, QStringLiteral("Factures soldées / non soldées"), colors::tintGreen,
+                                colors::success);
     paid->setFigure(QStringLiteral("12 / 3"));
     tiles->addWidget(cash);
     tiles->addWidget(rest);
     tiles->addWidget(paid);
     body->addLayout(tiles);
-    body->addWidget(new ListCard(movement(true, QStringLiteral("Versement N° 118"), QStringLiteral("Facture FA00045 • Espèces"), QStringLiteral("+12 500,00 F"))));
-    body->addWidget(new ListCard(movement(false, QStringLiteral("Dépense N° 57"), QStringLiteral("Carburant • Mobile money"), QStringLiteral("-3 000,00 F"))));
+    body->addWidget(
+        new ListCard(movement(true, QStringLiteral("Versement N° 118"), QStringLiteral("Facture FA00045 • Espèces"),
+                              QStringLiteral("+12 500,00 F"))));
+    body->addWidget(new ListCard(movement(false, QStringLiteral("Dépense N° 57"),
+                                          QStringLiteral("Carburant • Mobile money"), QStringLiteral("-3 000,00 F"))));
     body->addStretch(1);
     if (!wide) {
         auto* bar = new BottomNavigationBar;
@@ -348,7 +367,8 @@ void dialogs()
     form->setCardSize(560, 600);
     form->bodyLayout()->addWidget(new TextField(QStringLiteral("Rechercher un client")));
     auto* segmented = new SegmentedChoice;
-    segmented->setSegments({{QStringLiteral("Partiel"), QStringLiteral("partiel")}, {QStringLiteral("Complet"), QStringLiteral("solde")}});
+    segmented->setSegments(
+        {{QStringLiteral("Partiel"), QStringLiteral("partiel")}, {QStringLiteral("Complet"), QStringLiteral("solde")}});
     form->bodyLayout()->addWidget(segmented);
     auto* amount = new TextField(QStringLiteral("Montant"));
     amount->setSuffix(QStringLiteral("F"));
@@ -356,7 +376,9 @@ void dialogs()
     auto* method = new DropDown(QStringLiteral("Mode de paiement"));
     method->setChoices({{QStringLiteral("Espèces"), QStringLiteral("especes")}});
     form->bodyLayout()->addWidget(method);
-    form->bodyLayout()->addWidget(new Button(icons::calendarToday, QStringLiteral("Date : 2025-03-14"), Button::Variant::Outlined), 0, Qt::AlignLeft);
+    form->bodyLayout()->addWidget(
+        new Button(icons::calendarToday, QStringLiteral("Date : 2025-03-14"), Button::Variant::Outlined), 0,
+        Qt::AlignLeft);
     for (const char* name : {"Libellé / motif", "Référence du justificatif"})
         form->bodyLayout()->addWidget(new TextField(QString::fromUtf8(name)));
     form->bodyLayout()->addWidget(new TextField(QStringLiteral("Note"), 3));

@@ -157,7 +157,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sent");
         QTest::addColumn<std::optional<QString>>("result");
         QTest::newRow("add: identifier trimmed, password as typed")
-            << std::optional<QString>() << std::optional(Credentials{QStringLiteral("  moussa "), QStringLiteral(" pass 123 "), true})
+            << std::optional<QString>()
+            << std::optional(Credentials{QStringLiteral("  moussa "), QStringLiteral(" pass 123 "), true})
             << kUsers + R"( {"username":"moussa","password":" pass 123 ","can_edit_cash_movements":true})"
             << std::optional(QStringLiteral("moussa"));
         QTest::newRow("change: no username in the body")
@@ -187,8 +188,9 @@ private Q_SLOTS:
     // switch is drawn back at its old value.
     void refusedChangeKeepsTheList()
     {
-        m_server.route("POST", kUsers + QStringLiteral("/awa"),
-                       http::HttpReply::json(403, R"({"detail":"Seul le propriétaire du compte peut gérer les caissiers."})"));
+        m_server.route(
+            "POST", kUsers + QStringLiteral("/awa"),
+            http::HttpReply::json(403, R"({"detail":"Seul le propriétaire du compte peut gérer les caissiers."})"));
         QWidget window;
         window.resize(800, 700);
         window.show();
@@ -206,7 +208,8 @@ private Q_SLOTS:
         // A real press: the switch's card is redrawn while its release is
         // being handled.
         QTest::mouseClick(active, Qt::LeftButton);
-        QTRY_COMPARE(users->state().error(), QStringLiteral("Seul le propriétaire du compte peut gérer les caissiers."));
+        QTRY_COMPARE(users->state().error(),
+                     QStringLiteral("Seul le propriétaire du compte peut gérer les caissiers."));
         QVERIFY(users->findChild<QLabel*>(QStringLiteral("error"))->isVisible());
         QVERIFY(!users->state().busy());
         QCOMPARE(m_server.count("GET", kUsers), 1);
@@ -221,8 +224,8 @@ private Q_SLOTS:
     void longNameIsElided()
     {
         // One word, with nowhere to wrap.
-        const QString longName =
-            QStringLiteral("ResponsableDeLaCaissePrincipaleDuMagasinDeLaRueDesOrfevres").leftJustified(64, QLatin1Char('X'));
+        const QString longName = QStringLiteral("ResponsableDeLaCaissePrincipaleDuMagasinDeLaRueDesOrfevres")
+                                     .leftJustified(64, QLatin1Char('X'));
         m_server.route("GET", kUsers, http::HttpReply::json(200, manyAccounts(12, 5, longName)));
         QWidget window;
         window.resize(1000, 800);
@@ -246,7 +249,10 @@ private Q_SLOTS:
                 const auto [left, right] = spanIn(control, dialogCard);
                 QVERIFY2(left >= 0 && right <= dialogCard->width(),
                          qPrintable(QStringLiteral("%1: %2 to %3 in a card %4 wide")
-                                        .arg(card->accessibleName()).arg(left).arg(right).arg(dialogCard->width())));
+                                        .arg(card->accessibleName())
+                                        .arg(left)
+                                        .arg(right)
+                                        .arg(dialogCard->width())));
             }
         }
         const QWidget* card = users->accountCards().at(5);
@@ -312,7 +318,9 @@ private Q_SLOTS:
         const QRect inView(redrawn->mapTo(scroll->viewport(), QPoint(0, 0)), redrawn->size());
         QVERIFY2(scroll->viewport()->rect().contains(inView),
                  qPrintable(QStringLiteral("card at %1, %2 high; view %3 high")
-                                .arg(inView.top()).arg(inView.height()).arg(scroll->viewport()->height())));
+                                .arg(inView.top())
+                                .arg(inView.height())
+                                .arg(scroll->viewport()->height())));
         // The keyboard goes on from the control it pressed.
         QTRY_VERIFY(redrawn->findChild<ui::Switch*>(control)->hasFocus());
     }

@@ -62,9 +62,9 @@ void checkTitleBarDecision()
 
 int titleBar(std::string_view mode)
 {
-    const std::optional<bool> expected = mode == "expect-dark"    ? std::optional<bool>(true)
-                                         : mode == "expect-light" ? std::optional<bool>(false)
-                                                                  : std::nullopt;
+    const std::optional<bool> expected = mode == "expect-dark" ? std::optional<bool>(true)
+        : mode == "expect-light"                               ? std::optional<bool>(false)
+                                                               : std::nullopt;
     CHECK(win::systemPrefersDarkTitleBar() == expected);
     const HWND window = CreateWindowExW(0, L"STATIC", L"LEDRAVINE", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
                                         nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -90,9 +90,9 @@ void checkArgumentConversion()
     // ...and one that ends on it is kept.
     const std::wstring pairAtLimit = std::wstring(win::kMaxArgumentUnits - 2, L'e') + clef + L"f";
 
-    const wchar_t* argv[] = {accents.c_str(), clef.c_str(),          unpairedHigh,          L"",
-                             unpairedLow,     tooLong.c_str(),       atLimit.c_str(),       pairAcrossLimit.c_str(),
-                             pairAtLimit.c_str(), nullptr,           L"last"};
+    const wchar_t* argv[] = {accents.c_str(),     clef.c_str(),    unpairedHigh,    L"",
+                             unpairedLow,         tooLong.c_str(), atLimit.c_str(), pairAcrossLimit.c_str(),
+                             pairAtLimit.c_str(), nullptr,         L"last"};
     const std::vector<std::string> arguments = win::utf8Arguments(int(std::size(argv)), argv);
     CHECK(arguments.size() == std::size(argv));
     if (arguments.size() != std::size(argv))
@@ -184,7 +184,8 @@ bool isSingleThreaded(std::optional<APTTYPE> type)
 void onNewThread(void (*body)())
 {
     const HANDLE thread = CreateThread(
-        nullptr, 0, [](void* function) -> DWORD {
+        nullptr, 0,
+        [](void* function) -> DWORD {
             reinterpret_cast<void (*)()>(function)();
             return 0;
         },
@@ -285,7 +286,8 @@ std::optional<DWORD> debugUntilExit(const PROCESS_INFORMATION& process)
         default:
             break;
         }
-        const bool exited = event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT && event.dwProcessId == process.dwProcessId;
+        const bool exited =
+            event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT && event.dwProcessId == process.dwProcessId;
         ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
         if (exited)
             return event.u.ExitProcess.dwExitCode;
@@ -414,7 +416,8 @@ int main(int argc, char** argv)
     checkArgumentConversion();
     // The arguments as the script gave them, which the C runtime's own
     // conversion (to the ANSI code page) could not all keep.
-    std::vector<std::string> expected = {"checks", text(u8"\u00e9 \u00e0 \u00fc \u20ac"), "\xF0\x9D\x84\x9E", "a b", ""};
+    std::vector<std::string> expected = {"checks", text(u8"\u00e9 \u00e0 \u00fc \u20ac"), "\xF0\x9D\x84\x9E", "a b",
+                                         ""};
     checkCommandLine(expected);
     checkExecutableDirectory();
     checkDataProtection();

@@ -26,8 +26,8 @@ int main()
     HMODULE library = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (library == nullptr)
         return fail("cannot load", path);
-    const auto start = reinterpret_cast<StartFunction>(
-        reinterpret_cast<void*>(GetProcAddress(library, "ledravine_start")));
+    const auto start =
+        reinterpret_cast<StartFunction>(reinterpret_cast<void*>(GetProcAddress(library, "ledravine_start")));
     if (start == nullptr)
         return fail("no ledravine_start in", path);
     const char* const arguments[] = {"one", "two", "three"};
