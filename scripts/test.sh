@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite (offscreen, loopback only):
-# the CTest suite, the Windows pieces under Wine and a short run of every fuzz
-# target; with LEDRAVINE_SANITIZERS=1 (as CI runs it) also the unit and widget
-# tests built with AddressSanitizer and UndefinedBehaviorSanitizer. A failing
-# step does not stop the next ones: the script ends with every failure listed,
-# and fails if there was one.
+# the layout of the sources, the CTest suite, the Windows pieces under Wine
+# and a short run of every fuzz target; with LEDRAVINE_SANITIZERS=1 (as CI
+# runs it) also the unit and widget tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer. A failing step does not stop the next ones: the
+# script ends with every failure listed, and fails if there was one.
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${LEDRAVINE_BUILD_DIR:-$root/build}
@@ -36,6 +36,9 @@ if ! "$root/scripts/install-deps.sh"; then
   echo "test: the packages could not be installed" >&2
   exit 1
 fi
+
+# The layout of the C++ sources, as .clang-format says.
+step "format" "$root/scripts/check-format.sh" || true
 
 if step "build" "$root/scripts/build.sh"; then
   step "ctest" ctest --test-dir "$build" --output-on-failure -j2 || true
