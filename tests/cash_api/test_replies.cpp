@@ -86,6 +86,14 @@ private Q_SLOTS:
         QTest::newRow("detail nested 50 000 levels deep")
             << http::HttpReply::json(422, nested("[", "", "]", 50000).prepend(R"({"detail":)").append("}")) << Json()
             << "Réponse serveur illisible (422).";
+        // 900 KB of empty objects, read whole (a reader that rescanned the
+        // list at each object took minutes here).
+        QByteArray manyObjects = "{\"items\":[{}";
+        for (int index = 1; index < 300000; ++index)
+            manyObjects += ",{}";
+        manyObjects += "]}";
+        QTest::newRow("300 000 objects in a list")
+            << http::HttpReply::json(200, manyObjects) << Json::parse(manyObjects.toStdString()) << "";
         QTest::newRow("200 levels read") << http::HttpReply::json(200, nested(R"({"a":)", "{}", "}", 199))
                                          << Json::parse(nested(R"({"a":)", "{}", "}", 199).toStdString()) << "";
         QTest::newRow("201 levels unreadable") << http::HttpReply::json(200, nested(R"({"a":)", "{}", "}", 200))
