@@ -2,6 +2,7 @@
 
 #include "cash_api/cash_api.h"
 #include "cash_api/cash_error.h"
+#include "cash_api/endpoints.h"
 #include "cash_api/paged_list.h"
 #include "cash_api/records.h"
 #include "movements/movement_detail.h"
@@ -206,7 +207,7 @@ QCoro::Task<JsonObject> movementOfDay(CashApi& api, QString day, qint64 id, Load
     };
     // Named rather than temporaries of the co_await: GCC 12 destroys such a
     // temporary twice.
-    PagedList movements{QStringLiteral("/api/v1/caisse/mouvements"), query, "id", QStringLiteral("mouvements")};
+    PagedList movements{endpoints::movements, query, "id", QStringLiteral("mouvements")};
     const PageReader reader = search;
     co_await readPages(api, std::move(movements), reader);
     if (!found)

@@ -2,6 +2,7 @@
 
 #include "bounded_json/bounded_json.h"
 #include "cash_api/cash_error.h"
+#include "cash_api/endpoints.h"
 #include "cash_api/preferences_store.h"
 #include "cash_api/session_keys.h"
 #include "lan_discovery/lan_discovery.h"
@@ -15,12 +16,6 @@
 #include <optional>
 
 namespace ledravine {
-
-namespace {
-
-const QString kCashPrefix = QStringLiteral("/api/v1/caisse/");
-
-}  // namespace
 
 QString defaultCloudBaseUrl()
 {
@@ -154,7 +149,7 @@ bool CashApi::isPrivateHttp(const QString& address)
 QCoro::Task<JsonObject> CashApi::requestLogin(QString base, QString username, QString password,
                                               std::chrono::milliseconds limit)
 {
-    QNetworkRequest request = bareRequest(QUrl(base + QStringLiteral("/api/v1/auth/login"), QUrl::StrictMode));
+    QNetworkRequest request = bareRequest(QUrl(base + endpoints::login, QUrl::StrictMode));
     request.setRawHeader("Content-Type", "application/json; charset=utf-8");
     const JsonObject body{{"username", username.trimmed().toStdString()}, {"password", password.toStdString()}};
     const HttpReply reply = co_await exchange(*m_network, std::move(request), "POST",
@@ -267,7 +262,7 @@ QCoro::Task<std::optional<LanBridge>> CashApi::login(QString address, QString us
 
 QCoro::Task<JsonObject> CashApi::refreshSageCompany()
 {
-    JsonObject meta = co_await get(QStringLiteral("/api/v1/caisse/meta"));
+    JsonObject meta = co_await get(endpoints::meta);
     const Json& societe = valueAt(meta, "societe");
     m_companyInfo = societe.is_object() ? societe : JsonObject::object();
     m_canEditMovements = m_accountOwner || flagAt(meta, "can_edit_cash_movements");
@@ -285,23 +280,23 @@ bool CashApi::isDayClosed(const QString& day) const
 
 bool CashApi::preferLan(const QString& path) const
 {
-    return m_lanActive && !m_lanBaseUrl.isEmpty() && !m_lanToken.isEmpty() && path.startsWith(kCashPrefix);
+    return m_lanActive && !m_lanBaseUrl.isEmpty() && !m_lanToken.isEmpty() && path.startsWith(endpoints::cashPrefix);
 }
 
 bool CashApi::lanJournalOnly(const QString& path)
 {
     const QString bare = path.section(QLatin1Char('?'), 0, 0);
     static const QString journalPaths[] = {
-        QStringLiteral("/api/v1/caisse/closings"),
-        QStringLiteral("/api/v1/caisse/summary"),
-        QStringLiteral("/api/v1/caisse/reports/daily"),
-        QStringLiteral("/api/v1/caisse/mouvements"),
+        endpoints::closings,
+        endpoints::summary,
+        endpoints::dailyReport,
+        endpoints::movements,
     };
     for (const QString& journalPath : journalPaths) {
         if (bare == journalPath)
             return true;
     }
-    return bare.startsWith(QStringLiteral("/api/v1/caisse/mouvements/"));
+    return bare.startsWith(endpoints::movements + QLatin1Char('/'));
 }
 
 QCoro::Task<HttpReply> CashApi::send(QString base, QString path, QByteArray query, QString bearer, QByteArray verb,

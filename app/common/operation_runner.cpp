@@ -2,6 +2,7 @@
 
 #include "cash_api/cash_api.h"
 #include "cash_api/cash_error.h"
+#include "cash_api/endpoints.h"
 #include "cash_api/records.h"
 #include "seams/detached.h"
 
@@ -77,7 +78,7 @@ std::optional<QString> OperationRunner::operationPath(const JsonObject& movement
     const std::optional<qint64> id = operationId(movement);
     if (!id)
         return std::nullopt;
-    return QStringLiteral("/api/v1/caisse/mouvements/%1/").arg(*id) + QLatin1String(operation);
+    return endpoints::movementOperation(*id, operation);
 }
 
 QCoro::Task<> OperationRunner::afterForm(FormResult result, QString savedAfterClose,

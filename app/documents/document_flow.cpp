@@ -1,6 +1,7 @@
 #include "documents/document_flow.h"
 
 #include "cash_api/cash_api.h"
+#include "cash_api/endpoints.h"
 #include "cash_api/movement_kinds.h"
 #include "cash_api/records.h"
 
@@ -25,7 +26,7 @@ QCoro::Task<> DocumentFlow::showDocument(JsonObject document, DocumentWindows wi
 {
     QPointer<DocumentFlow> guard(this);
     const Query key{{QStringLiteral("key"), DocumentRecord(document).docKey()}};
-    const auto reply = co_await m_runner.getOrSay(QStringLiteral("/api/v1/caisse/document"), key);
+    const auto reply = co_await m_runner.getOrSay(endpoints::document, key);
     if (!guard || !reply)
         co_return;
     JsonObject detail = mapOf(valueAt(*reply, "item"));
@@ -54,7 +55,7 @@ QCoro::Task<> DocumentFlow::documentPayments(JsonObject detail, DocumentWindows 
     const Query query{{QStringLiteral("doc_key"), DocumentRecord(detail).docKey()},
                       {QStringLiteral("kind"), kinds::payment},
                       {QStringLiteral("limit"), QStringLiteral("500")}};
-    const auto reply = co_await m_runner.getOrSay(QStringLiteral("/api/v1/caisse/mouvements"), query);
+    const auto reply = co_await m_runner.getOrSay(endpoints::movements, query);
     if (!guard || !reply)
         co_return;
     const JsonList payments = listOf(valueAt(*reply, "items"));

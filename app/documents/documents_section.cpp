@@ -1,5 +1,6 @@
 #include "documents/documents_section.h"
 
+#include "cash_api/endpoints.h"
 #include "common/section_host.h"
 #include "common/section_requests.h"
 
@@ -78,7 +79,7 @@ QCoro::Task<> DocumentsSection::load(bool more)
 {
     QPointer<DocumentsSection> guard(this);
     const QList<std::pair<QString, QString>> asked = query(more);
-    MetaAndPage answer = co_await metaAndPage(m_host.api(), QStringLiteral("/api/v1/caisse/documents"), asked);
+    MetaAndPage answer = co_await metaAndPage(m_host.api(), endpoints::documents, asked);
     const qint64 total = totalOf(answer.page);
     if (!guard)
         co_return;

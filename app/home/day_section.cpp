@@ -1,5 +1,6 @@
 #include "home/day_section.h"
 
+#include "cash_api/endpoints.h"
 #include "cash_api/records.h"
 #include "common/section_host.h"
 #include "common/section_requests.h"
@@ -34,8 +35,8 @@ QCoro::Task<> DaySection::load()
     auto failure = std::make_shared<std::exception_ptr>();
     const Query day{{QStringLiteral("day"), m_host.day()}};
     auto metaRequest = settle(api.refreshSageCompany(), failure);
-    auto summaryRequest = settle(api.get(QStringLiteral("/api/v1/caisse/summary"), day), failure);
-    auto reportRequest = settle(api.get(QStringLiteral("/api/v1/caisse/reports/daily"), day), failure);
+    auto summaryRequest = settle(api.get(endpoints::summary, day), failure);
+    auto reportRequest = settle(api.get(endpoints::dailyReport, day), failure);
     auto meta = co_await std::move(metaRequest);
     auto summary = co_await std::move(summaryRequest);
     auto report = co_await std::move(reportRequest);

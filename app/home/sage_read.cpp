@@ -2,6 +2,7 @@
 
 #include "cash_api/cash_api.h"
 #include "cash_api/cash_error.h"
+#include "cash_api/endpoints.h"
 
 #include <QDeadlineTimer>
 
@@ -11,7 +12,7 @@ namespace ledravine {
 
 QCoro::Task<> readSage(CashApi& api, SageReadTiming timing, QPointer<const QObject> owner)
 {
-    const JsonObject reply = co_await api.post(QStringLiteral("/api/v1/caisse/sync/request"), JsonObject::object());
+    const JsonObject reply = co_await api.post(endpoints::syncRequest, JsonObject::object());
     // Any whole number identifies the request, also when written 12.0; a
     // fraction would be cut to another request's number.
     const std::optional<qint64> requestId = wholeNumberOf(valueAt(reply, "request_id"));
@@ -27,7 +28,7 @@ QCoro::Task<> readSage(CashApi& api, SageReadTiming timing, QPointer<const QObje
         co_await QCoro::sleepFor(timing.pollInterval);
         if (!owner)
             co_return;
-        const JsonObject status = co_await api.get(QStringLiteral("/api/v1/caisse/sync/status"), query);
+        const JsonObject status = co_await api.get(endpoints::syncStatus, query);
         if (!owner)
             co_return;
         if (textAt(status, "status") == QLatin1String("complete"))

@@ -1,6 +1,7 @@
 #include "movements/edit_movement_form_state.h"
 
 #include "cash_api/cash_api.h"
+#include "cash_api/endpoints.h"
 #include "cash_api/formatting.h"
 #include "cash_api/movement_kinds.h"
 #include "cash_api/records.h"
@@ -221,7 +222,7 @@ QCoro::Task<> EditMovementFormState::save()
     }
     if (m_closed || m_save.busy())
         co_return;
-    const QString path = QStringLiteral("/api/v1/caisse/mouvements/%1/modifier").arg(*id);
+    const QString path = endpoints::movementOperation(*id, "modifier");
     // Built before the await: a capturing temporary inside a co_await
     // expression is destroyed twice by GCC 12.
     std::function<QCoro::Task<>()> request = [&api = m_api, path, body = buildBody()] {

@@ -1,5 +1,6 @@
 #include "movements/journal_section.h"
 
+#include "cash_api/endpoints.h"
 #include "cash_api/movement_kinds.h"
 #include "common/section_host.h"
 #include "common/section_requests.h"
@@ -49,7 +50,7 @@ QCoro::Task<> JournalSection::load(bool more)
 {
     QPointer<JournalSection> guard(this);
     CashApi& api = m_host.api();
-    MetaAndPage answer = co_await metaAndPage(api, QStringLiteral("/api/v1/caisse/mouvements"), query(more));
+    MetaAndPage answer = co_await metaAndPage(api, endpoints::movements, query(more));
     const qint64 total = totalOf(answer.page);
     if (!guard)
         co_return;

@@ -1,6 +1,7 @@
 #include "movements/movement_detail.h"
 
 #include "cash_api/cash_api.h"
+#include "cash_api/endpoints.h"
 #include "cash_api/formatting.h"
 #include "cash_api/movement_kinds.h"
 #include "cash_api/records.h"
@@ -115,7 +116,7 @@ QCoro::Task<JsonObject> withHistories(CashApi& api, JsonObject movement)
     JsonList allocations;
     JsonList corrections;
     if (const auto id = record.id()) {
-        const QString base = QStringLiteral("/api/v1/caisse/mouvements/%1").arg(*id);
+        const QString base = endpoints::movement(*id);
         allocations = co_await historyOf(api, base + QStringLiteral("/affectations"));
         corrections = co_await historyOf(api, base + QStringLiteral("/modifications"));
     }

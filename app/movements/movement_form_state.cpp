@@ -2,6 +2,7 @@
 
 #include "cash_api/cash_api.h"
 #include "cash_api/cash_error.h"
+#include "cash_api/endpoints.h"
 #include "cash_api/formatting.h"
 #include "cash_api/movement_kinds.h"
 #include "cash_api/records.h"
@@ -24,7 +25,7 @@ DocumentRecord documentOf(const std::optional<JsonObject>& doc)
 
 QCoro::Task<> postMovement(CashApi& api, JsonObject body)
 {
-    co_await api.post(QStringLiteral("/api/v1/caisse/mouvements"), std::move(body));
+    co_await api.post(endpoints::movements, std::move(body));
 }
 
 }  // namespace
@@ -275,7 +276,7 @@ QCoro::Task<> MovementFormState::searchClient()
     const Query query{{QStringLiteral("q"), m_clientSearchField.trimmed()},
                       {QStringLiteral("limit"), QStringLiteral("30")}};
     try {
-        const JsonObject reply = co_await m_api.get(QStringLiteral("/api/v1/caisse/clients"), query);
+        const JsonObject reply = co_await m_api.get(endpoints::clients, query);
         if (!self || m_closed)
             co_return;
         m_clients = listOf(valueAt(reply, "items"));

@@ -1,6 +1,7 @@
 #include "movements/movement_operations.h"
 
 #include "cash_api/cash_api.h"
+#include "cash_api/endpoints.h"
 #include "cash_api/records.h"
 #include "seams/detached.h"
 
@@ -114,7 +115,7 @@ QCoro::Task<> MovementOperations::editMovement(JsonObject movement, EditOpener o
     const QString docKey = MovementRecord(movement).docKey();
     if (!docKey.isEmpty()) {
         const Query key{{QStringLiteral("key"), docKey}};
-        const auto reply = co_await m_runner.getOrSay(QStringLiteral("/api/v1/caisse/document"), key);
+        const auto reply = co_await m_runner.getOrSay(endpoints::document, key);
         if (!guard || !reply)
             co_return;
         const Json& item = valueAt(*reply, "item");

@@ -2,6 +2,7 @@
 
 #include "cash_api/cash_api.h"
 #include "cash_api/cash_error.h"
+#include "cash_api/endpoints.h"
 #include "cash_api/formatting.h"
 #include "cash_api/records.h"
 
@@ -69,7 +70,7 @@ QCoro::Task<> ReallocationSearch::find()
     std::optional<JsonList> found;
     QString failure;
     try {
-        const JsonObject reply = co_await m_api.get(QStringLiteral("/api/v1/caisse/documents"), query);
+        const JsonObject reply = co_await m_api.get(endpoints::documents, query);
         JsonList kept;
         for (const JsonObject& document : listOf(valueAt(reply, "items")))
             if (canReceive(document, m_payment))

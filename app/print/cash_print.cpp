@@ -2,6 +2,7 @@
 
 #include "cash_api/cash_api.h"
 #include "cash_api/cash_error.h"
+#include "cash_api/endpoints.h"
 #include "print/pdf_renderer.h"
 
 #include <memory>
@@ -95,10 +96,9 @@ QCoro::Task<> CashPrint::period(QString firstDay, QString lastDay, QString kind,
                 {QStringLiteral("kind"), kind}};
     // Named rather than a temporary of the co_await: GCC 12 destroys such a
     // temporary twice.
-    PagedList movements{QStringLiteral("/api/v1/caisse/mouvements"), std::move(query), "id",
-                        QStringLiteral("mouvements")};
+    PagedList movements{endpoints::movements, std::move(query), "id", QStringLiteral("mouvements")};
     data.movements = co_await allPages(std::move(movements));
-    const QString dailyPath = QStringLiteral("/api/v1/caisse/reports/daily");
+    const QString dailyPath = endpoints::dailyReport;
     const Query openingDay{{QStringLiteral("day"), firstDay}};
     data.openingReport = co_await m_api.get(dailyPath, openingDay);
     data.closingReport = data.openingReport;
@@ -127,8 +127,7 @@ QCoro::Task<> CashPrint::documents(QString status, CashReportFormat format, QStr
         {QStringLiteral("q"), search}};
     if (!typeCode.isEmpty())
         query.append({QStringLiteral("type_doc"), typeCode});
-    PagedList documents{QStringLiteral("/api/v1/caisse/documents"), std::move(query), "doc_key",
-                        QStringLiteral("documents")};
+    PagedList documents{endpoints::documents, std::move(query), "doc_key", QStringLiteral("documents")};
     data.documents = co_await allPages(std::move(documents));
     if (m_layingOut)
         m_layingOut();

@@ -1,5 +1,6 @@
 #include "reports/report_actions.h"
 
+#include "cash_api/endpoints.h"
 #include "cash_api/movement_kinds.h"
 
 #include <QPointer>
@@ -81,7 +82,7 @@ QCoro::Task<> ReportActions::closeDay(TextAsker ask)
     JsonObject body = JsonObject::object();
     body["day"] = jsonText(day);
     body["counted_amount"] = jsonText(*counted);
-    co_await m_runner.post(QStringLiteral("/api/v1/caisse/closings"), std::move(body));
+    co_await m_runner.post(endpoints::closings, std::move(body));
 }
 
 QCoro::Task<> ReportActions::runThroughRunner(ReportRequest request, ReportRunner run)

@@ -2,6 +2,7 @@
 
 #include "cash_api/cash_api.h"
 #include "cash_api/cash_error.h"
+#include "cash_api/endpoints.h"
 #include "common/section_host.h"
 
 #include <QPointer>
@@ -34,7 +35,7 @@ QCoro::Task<QString> ReportsSection::load()
 
     std::exception_ptr closingsFailure;
     try {
-        const JsonObject reply = co_await api.get(QStringLiteral("/api/v1/caisse/closings"));
+        const JsonObject reply = co_await api.get(endpoints::closings);
         if (guard)
             m_closings = listOf(valueAt(reply, "items"));
     } catch (...) {
@@ -48,7 +49,7 @@ QCoro::Task<QString> ReportsSection::load()
     std::exception_ptr summaryFailure;
     try {
         const Query day{{QStringLiteral("day"), m_host.day()}};
-        JsonObject summary = co_await api.get(QStringLiteral("/api/v1/caisse/summary"), day);
+        JsonObject summary = co_await api.get(endpoints::summary, day);
         if (guard)
             m_host.adoptSummary(std::move(summary));
     } catch (...) {

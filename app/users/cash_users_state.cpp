@@ -2,6 +2,7 @@
 
 #include "cash_api/cash_api.h"
 #include "cash_api/cash_error.h"
+#include "cash_api/endpoints.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -10,15 +11,9 @@
 
 namespace ledravine {
 
-namespace {
-
-const QString kUsers = QStringLiteral("/api/v1/accounts/users");
-
-}  // namespace
-
 QString accountPath(const QString& username)
 {
-    return kUsers + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(username));
+    return endpoints::users + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(username));
 }
 
 QString accountStatus(const CashierAccount& account)
@@ -47,7 +42,7 @@ QCoro::Task<> CashUsersState::reload()
     QPointer<CashUsersState> self(this);
     start();
     try {
-        const JsonObject reply = co_await m_api.get(kUsers);
+        const JsonObject reply = co_await m_api.get(endpoints::users);
         if (!self)
             co_return;
         m_users = listOf(valueAt(reply, "items"));
@@ -89,7 +84,7 @@ QCoro::Task<std::optional<QString>> CashUsersState::credentials(std::optional<QS
     if (!self || !typed || m_closed)
         co_return std::nullopt;
     JsonObject body = JsonObject::object();
-    QString path = kUsers;
+    QString path = endpoints::users;
     QString identifier;
     if (username) {
         identifier = *username;
