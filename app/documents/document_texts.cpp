@@ -32,9 +32,9 @@ qint64 centsOrZero(const Json& value)
 
 }  // namespace
 
-const QList<FilterChoice>& typeChoices()
+const QList<Choice>& typeChoices()
 {
-    static const QList<FilterChoice> choices{
+    static const QList<Choice> choices{
         {QStringLiteral("Tous"), QString()},
         {QStringLiteral("Commandes"), QStringLiteral("1")},
         {QStringLiteral("Livraisons"), QStringLiteral("3")},
@@ -44,9 +44,9 @@ const QList<FilterChoice>& typeChoices()
     return choices;
 }
 
-const QList<FilterChoice>& statusChoices()
+const QList<Choice>& statusChoices()
 {
-    static const QList<FilterChoice> choices{
+    static const QList<Choice> choices{
         {QStringLiteral("Tous"), QString()},
         {QStringLiteral("Non soldés"), QStringLiteral("non_soldee")},
         {QStringLiteral("Soldés"), kSettled},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cash_api/json.h"
+#include "seams/choice.h"
 
 #include <QList>
 #include <QString>
@@ -9,18 +10,11 @@ namespace ledravine {
 
 class CashApi;
 
-// One choice of a drop-down: the text shown and the value stored.
-struct FilterChoice
-{
-    QString text;
-    QString value;
-};
-
 // The "Type" drop-down: "Tous" (no "type_doc"), then the four Sage types.
-const QList<FilterChoice>& typeChoices();
+const QList<Choice>& typeChoices();
 // The "Solde" drop-down: "Tous" (""), "Non soldés", "Soldés", "Montant à
 // vérifier".
-const QList<FilterChoice>& statusChoices();
+const QList<Choice>& statusChoices();
 
 // "Dernière lecture Sage : " and meta's "synced_at" with its first "T" made
 // a space and cut before its first "."; "" when "synced_at" is not a text.

@@ -30,14 +30,6 @@ namespace ledravine {
 
 namespace {
 
-QList<ui::DropDown::Choice> dropDownChoices(const QList<FilterChoice>& choices)
-{
-    QList<ui::DropDown::Choice> shown;
-    for (const auto& choice : choices)
-        shown.append({choice.text, choice.value});
-    return shown;
-}
-
 QLabel* mutedLine()
 {
     auto* line = new QLabel;
@@ -82,8 +74,8 @@ DocumentsView::DocumentsView(CashHomeState& state, QWidget* parent)
     m_search->setLeadingIcon(ui::icons::search);
     m_search->setAccessibleName(m_search->label());
     m_search->lineEdit()->installEventFilter(this);
-    m_type->setChoices(dropDownChoices(typeChoices()));
-    m_status->setChoices(dropDownChoices(statusChoices()));
+    m_type->setChoices(typeChoices());
+    m_status->setChoices(statusChoices());
     m_type->setFixedWidth(200);
     m_status->setFixedWidth(240);
     auto* filters = new QWidget;

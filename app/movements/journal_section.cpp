@@ -9,9 +9,9 @@
 
 namespace ledravine {
 
-const QList<KindChoice>& kindChoices()
+const QList<Choice>& kindChoices()
 {
-    static const QList<KindChoice> choices{
+    static const QList<Choice> choices{
         {QStringLiteral("Tous"), QString()},
         {QStringLiteral("Versements"), kinds::payment},
         {QStringLiteral("Dépenses"), kinds::expense},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cash_api/json.h"
+#include "seams/choice.h"
 
 #include <QList>
 #include <QObject>
@@ -12,16 +13,9 @@ namespace ledravine {
 
 class SectionHost;
 
-// One choice of the journal's "Type" drop-down: the text shown and the
-// value of the kind filter.
-struct KindChoice
-{
-    QString text;
-    QString value;
-};
-
-// "Tous" (no filter), then one choice per kind.
-const QList<KindChoice>& kindChoices();
+// The journal's "Type" drop-down: "Tous" (no filter), then one choice per
+// kind, each with the value of the kind filter.
+const QList<Choice>& kindChoices();
 
 // The journal's data: the kind filter, the movements of the period loaded so
 // far and the server's total. It never loads by itself: the home screen's

@@ -32,10 +32,7 @@ JournalView::JournalView(CashHomeState& state, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_scroll);
 
-    QList<ui::DropDown::Choice> choices;
-    for (const auto& choice : kindChoices())
-        choices.append({choice.text, choice.value});
-    m_kind->setChoices(choices);
+    m_kind->setChoices(kindChoices());
     m_kind->setFixedWidth(200);
     m_count->setFont(ui::bodyFont(15));
     m_count->setStyleSheet(QStringLiteral("color: %1;").arg(ui::colors::muted.name()));

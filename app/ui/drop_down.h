@@ -1,5 +1,7 @@
 #pragma once
 
+#include "seams/choice.h"
+
 #include <QComboBox>
 #include <QList>
 
@@ -16,11 +18,7 @@ class DropDown final : public QComboBox
     Q_DISABLE_COPY_MOVE(DropDown)
 
 public:
-    struct Choice
-    {
-        QString text;
-        QString value;
-    };
+    using Choice = ledravine::Choice;
 
     explicit DropDown(const QString& label, QWidget* parent = nullptr);
     ~DropDown() override;
