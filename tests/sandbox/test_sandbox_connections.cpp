@@ -351,9 +351,14 @@ void TestSandboxConnections::keptAliveConnectionsIdleBetweenRequests()
     QVERIFY(client.bound());
     QTRY_VERIFY_WITH_TIMEOUT(client.connected() || client.ended(), 60000);
     for (int request = 0; request < 3; ++request) {
-        // The idle time is the case under test, not a wait for the server.
-        if (request > 0)
-            QTest::qWait(1500);
+        if (request > 0) {
+            // A silent connection opened as the idle time starts is closed
+            // once a head's time has passed: by then the kept-alive one has
+            // idled longer than a head may take.
+            Connection witness(probeAddress(), server.port());
+            QVERIFY(witness.bound());
+            QTRY_VERIFY_WITH_TIMEOUT(witness.ended(), 60000);
+        }
         QVERIFY2(!client.ended(), "the server closed a kept-alive connection between requests");
         client.forgetAnswer();
         client.send("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
