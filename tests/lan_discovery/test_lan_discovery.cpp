@@ -38,6 +38,12 @@ LanBridge bridge(const QString& baseUrl, const QString& company, const QString& 
     return LanBridge{baseUrl, company, server, cashReady};
 }
 
+// A bridge's beacon naming 127.0.0.1 and `port`.
+QByteArray loopbackBeacon(quint16 port)
+{
+    return "QUENTARIUM;ip=127.0.0.1;port=" + QByteArray::number(port);
+}
+
 HttpReply health(const QByteArray& json)
 {
     return HttpReply::json(200, json);
@@ -720,7 +726,7 @@ void TestLanDiscovery::discoveriesRunSideBySide()
 {
     const auto server = healthServer(health(R"({"service":"QUENTARIUM","company":"ACME","cash":true})"));
     QVERIFY(server);
-    BeaconResponder responder({{"QUENTARIUM;ip=127.0.0.1;port=" + QByteArray::number(server->port())}});
+    BeaconResponder responder({{loopbackBeacon(server->port())}});
     QVERIFY(responder.start());
     const DiscoveryScope scope = testScope(responder.port(), 1);
 
@@ -745,11 +751,11 @@ void TestLanDiscovery::aBeaconFloodKeepsTheFirstCandidates()
     for (int i = 0; i < 60; ++i) {
         silent.push_back(healthServer(HttpReply::json(200, "{}").heldBack()));
         QVERIFY(silent.back());
-        beacons.append({"QUENTARIUM;ip=127.0.0.1;port=" + QByteArray::number(silent.back()->port())});
+        beacons.append({loopbackBeacon(silent.back()->port())});
     }
     const auto late = healthServer(health(R"({"service":"QUENTARIUM","company":"Late","cash":true})"));
     QVERIFY(late);
-    beacons.append({"QUENTARIUM;ip=127.0.0.1;port=" + QByteArray::number(late->port())});
+    beacons.append({loopbackBeacon(late->port())});
     BeaconResponder responder(beacons);
     QVERIFY(responder.start());
     DiscoveryScope scope = testScope(responder.port(), 1);
@@ -779,10 +785,10 @@ void TestLanDiscovery::aBridgeAnnouncedAfterSilentOnesIsFoundWithinTheSearchBoun
     }
     QList<BeaconResponder::Beacon> beacons;
     for (int i = 0; i < 60; ++i)
-        beacons.append({"QUENTARIUM;ip=127.0.0.1;port=" + QByteArray::number(silent.at(i % silent.size())->port())});
+        beacons.append({loopbackBeacon(silent.at(i % silent.size())->port())});
     const auto real = healthServer(health(R"({"service":"QUENTARIUM","company":"ACME","cash":true})"));
     QVERIFY(real);
-    beacons.append({"QUENTARIUM;ip=127.0.0.1;port=" + QByteArray::number(real->port())});
+    beacons.append({loopbackBeacon(real->port())});
     BeaconResponder responder(beacons);
     QVERIFY(responder.start());
     DiscoveryScope scope = testScope(responder.port(), 1);
