@@ -181,7 +181,7 @@ int main(int argc, char** argv)
         const Summary our = summarise(ours);
         const Summary base = summarise(theirs);
         measured[count] = {our, base};
-        for (const auto& [name, summary] : {std::pair{"LEDRAVINE (Qt)", our}, std::pair{"libharu floor", base}})
+        for (const auto& [name, summary] : {std::pair{"LEDRAVINE", our}, std::pair{"libharu floor", base}})
             std::printf("| %d | %s | %d | %.2f s | %.2f s | %.0f MB | %.1f MB |\n", count, name, summary.pages,
                         summary.build, summary.process, summary.peak, summary.megabytes);
         if (office)

@@ -11,7 +11,7 @@ packages=(
   libcups2-dev cups-daemon cups-client qt6-translations-l10n
   libhpdf-dev
   mingw-w64 wine64 wine
-  xvfb xauth fonts-dejavu-core poppler-utils python3-openpyxl python3-fonttools lintian
+  xvfb xauth fonts-dejavu-core poppler-utils qpdf fonts-cantarell python3-openpyxl python3-fonttools lintian
   clang-14 libclang-rt-14-dev clang-format-14
 )
 

@@ -1,6 +1,8 @@
 #include "print/pdf_renderer.h"
 
 #include "cash_api/cash_error.h"
+#include "print/page_canvas.h"
+#include "print/pdf_file.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -20,7 +22,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <utility>
 
 namespace ledravine {
@@ -38,7 +39,11 @@ constexpr int kResolution = 1200;
 // numbers and amounts of a long journal are each met once or twice, and
 // keeping them all would hold hundreds of megabytes: a font's cache starts
 // again once it holds this many texts.
-constexpr qsizetype kShapedTextsKept = 4096;
+constexpr qsizetype kShapedTextsKept = 512;
+// The characters whose glyph and advance a font keeps at hand: Latin,
+// punctuation, the euro and the arrows' neighbours; past them a text goes
+// through the text layout.
+constexpr char16_t kCharsKept = 0x2100;
 
 const QColor kNavy(0x16, 0x32, 0x4A);
 const QColor kAccent(0x2E, 0x96, 0xC7);
@@ -74,7 +79,7 @@ int registerFont(const QString& file, QString& family)
     return id;
 }
 
-using DrawOp = std::function<void(QPainter&)>;
+using DrawOp = std::function<void(PageCanvas&)>;
 
 template <typename Value>
 const Value& remember(QHash<QString, Value>& cache, const QString& key, Value value)
@@ -84,33 +89,58 @@ const Value& remember(QHash<QString, Value>& cache, const QString& key, Value va
     return *cache.insert(key, std::move(value));
 }
 
-// A text on one line, shaped once: the glyphs and their width.
+// A text shaped once: its glyphs placed from its top left corner, on one
+// line or wrapped, and the width of its single line.
 struct ShapedLine
 {
     QList<QGlyphRun> glyphs;
     double advance = 0;
 };
 
-// A text laid out for a width: one shaped line, or wrapped lines.
+// A text laid out for a width.
 struct Paragraph
 {
     double height = 0;
     // Horizontal shift of a single line (centred cells).
     double indent = 0;
-    // One of the two.
     std::shared_ptr<const ShapedLine> line;
-    std::shared_ptr<QTextLayout> wrapped;
 
-    void draw(QPainter& painter, QPointF topLeft, const QColor& color) const
+    void draw(PageCanvas& canvas, QPointF topLeft, const QColor& color) const
     {
-        painter.setPen(color);
-        if (wrapped) {
-            wrapped->draw(&painter, topLeft);
-            return;
-        }
         for (const QGlyphRun& run : line->glyphs)
-            painter.drawGlyphRun(QPointF(topLeft.x() + indent, topLeft.y()), run);
+            canvas.drawGlyphs(QPointF(topLeft.x() + indent, topLeft.y()), run, color);
     }
+};
+
+// The pages drawn through QPainter on a printer.
+class PainterCanvas final : public PageCanvas
+{
+public:
+    PainterCanvas(QPainter& painter, QPagedPaintDevice& device)
+        : m_painter(painter)
+        , m_device(device)
+    {
+    }
+
+    void newPage() override { m_device.newPage(); }
+
+    void fillRects(const QList<QRectF>& rects, const QColor& color) override
+    {
+        m_painter.setPen(Qt::NoPen);
+        m_painter.setBrush(color);
+        m_painter.drawRects(rects);
+        m_painter.setBrush(Qt::NoBrush);
+    }
+
+    void drawGlyphs(QPointF origin, const QGlyphRun& run, const QColor& color) override
+    {
+        m_painter.setPen(color);
+        m_painter.drawGlyphRun(origin, run);
+    }
+
+private:
+    QPainter& m_painter;
+    QPagedPaintDevice& m_device;
 };
 
 // Lays a report out on pages twice: once to count them and to decide where
@@ -153,14 +183,15 @@ public:
     }
 
     // Paints the pages `wanted` selects (all when empty), each numbered
-    // among all of them, after countPages().
-    void paint(QPainter& painter, const QPageRanges& wanted)
+    // among all of them, after countPages(). The canvas starts on its first
+    // page.
+    void paint(PageCanvas& canvas, const QPageRanges& wanted)
     {
-        m_painter = &painter;
+        m_canvas = &canvas;
         m_wanted = wanted;
         m_anyPainted = false;
         compose();
-        m_painter = nullptr;
+        m_canvas = nullptr;
     }
 
 private:
@@ -174,10 +205,19 @@ private:
         QFont font;
         QFontMetricsF metrics;
         QRawFont raw;
+        double ascent = 0;
+        double height = 0;
+        // By character below kCharsKept, read from the font when first met.
+        struct CharGlyph
+        {
+            quint32 glyph = 0;
+            double advance = -1;
+        };
+        std::vector<CharGlyph> chars;
         QHash<QString, std::shared_ptr<const ShapedLine>> lines;
         struct Wrapped
         {
-            std::shared_ptr<QTextLayout> layout;
+            std::shared_ptr<const ShapedLine> lines;
             double height = 0;
         };
         QHash<QString, Wrapped> wrapped;
@@ -198,17 +238,25 @@ private:
             font.setPointSizeF(points);
             font.setKerning(true);
             font.setHintingPreference(QFont::PreferNoHinting);
+            // Latin needs no shaping: a wrapped text gets the same glyphs,
+            // kerning included, as one on a single line, and no ligature
+            // hides the letters it stands for from a reader copying them.
+            font.setStyleStrategy(QFont::PreferNoShaping);
             // The font as the writer uses it, taken from a laid-out sample.
             QTextLayout sample(QStringLiteral("0"), font, &m_device);
             sample.beginLayout();
             sample.createLine();
             sample.endLayout();
             const QList<QGlyphRun> runs = sample.glyphRuns();
+            const QFontMetricsF metrics(font, &m_device);
             found = m_fontUses
                         .emplace(key,
                                  std::make_unique<FontUse>(FontUse{font,
-                                                                   QFontMetricsF(font, &m_device),
+                                                                   metrics,
                                                                    runs.isEmpty() ? QRawFont() : runs.first().rawFont(),
+                                                                   metrics.ascent(),
+                                                                   metrics.height(),
+                                                                   std::vector<FontUse::CharGlyph>(kCharsKept),
                                                                    {},
                                                                    {}}))
                         .first;
@@ -220,33 +268,60 @@ private:
 
     QFontMetricsF metrics(const QFont& font) const { return QFontMetricsF(font, &m_device); }
 
+    // The glyphs of a text the font covers whole, straight from it, and
+    // the text's width; false for one that needs the text layout and its
+    // fallback (a symbol Barlow lacks, a character past the table). Our
+    // fonts have no kerning table and the report asks for no shaping, so a
+    // text's width is the sum of its glyphs' advances.
+    bool fromFont(FontUse& use, const QString& text, double& advance, QList<quint32>* glyphs = nullptr,
+                  QList<QPointF>* positions = nullptr) const
+    {
+        if (!use.raw.isValid())
+            return false;
+        advance = 0;
+        for (const QChar c : text) {
+            if (c.unicode() >= kCharsKept)
+                return false;
+            FontUse::CharGlyph& known = use.chars[c.unicode()];
+            if (known.advance < 0) {
+                const QList<quint32> glyph = use.raw.glyphIndexesForString(QString(c));
+                known.glyph = glyph.value(0);
+                known.advance = known.glyph == 0 ? 0 : use.raw.advancesForGlyphIndexes(glyph).value(0).x();
+            }
+            if (known.glyph == 0)
+                return false;
+            if (glyphs) {
+                glyphs->append(known.glyph);
+                positions->append(QPointF(advance, use.ascent));
+            }
+            advance += known.advance;
+        }
+        return true;
+    }
+
     // A table repeats many texts (days, kinds, methods): each one is shaped
     // once per font. Texts the font covers whole take their glyphs straight
     // from it, which is many times faster than a full text layout for the
-    // tens of thousands of cells of a long journal; the others (a symbol
-    // the font lacks) go through the text layout and its font fallback.
+    // tens of thousands of cells of a long journal; the others go through
+    // the text layout and its font fallback.
     std::shared_ptr<const ShapedLine> shaped(FontUse& use, const QString& text) const
     {
         auto known = use.lines.constFind(text);
         if (known != use.lines.constEnd())
             return *known;
         auto shapedLine = std::make_shared<ShapedLine>();
-        const QList<quint32> glyphs = use.raw.glyphIndexesForString(text);
-        if (use.raw.isValid() && !glyphs.contains(0)) {
-            const QList<QPointF> advances = use.raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
-            QList<QPointF> positions;
-            positions.reserve(glyphs.size());
-            double x = 0;
-            for (const QPointF& advance : advances) {
-                positions.append(QPointF(x, use.metrics.ascent()));
-                x += advance.x();
-            }
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        glyphs.reserve(text.size());
+        positions.reserve(text.size());
+        double advance = 0;
+        if (fromFont(use, text, advance, &glyphs, &positions)) {
             QGlyphRun run;
             run.setRawFont(use.raw);
             run.setGlyphIndexes(glyphs);
             run.setPositions(positions);
             shapedLine->glyphs = {run};
-            shapedLine->advance = x;
+            shapedLine->advance = advance;
         } else {
             QTextLayout layout(text, use.font, &m_device);
             layout.beginLayout();
@@ -259,10 +334,18 @@ private:
         return remember(use.lines, text, std::shared_ptr<const ShapedLine>(std::move(shapedLine)));
     }
 
+    // The width of `text` on one line, measured without keeping its glyphs
+    // for the texts that are only measured.
+    double advanceOf(FontUse& use, const QString& text) const
+    {
+        double advance = 0;
+        return fromFont(use, text, advance) ? advance : shaped(use, text)->advance;
+    }
+
     Paragraph paragraph(const QString& text, double size, bool bold, double width, bool centred = false) const
     {
         FontUse& use = fontUse(size, bold);
-        Paragraph laid{use.metrics.height(), 0, nullptr, nullptr};
+        Paragraph laid{use.height, 0, nullptr};
         if (!text.contains(QLatin1Char('\n'))) {
             std::shared_ptr<const ShapedLine> line = shaped(use, text);
             if (line->advance <= width) {
@@ -277,24 +360,25 @@ private:
             QString::number(width, 'f', 1) + (centred ? QStringLiteral("|c|") : QStringLiteral("|l|")) + text;
         auto known = use.wrapped.constFind(key);
         if (known == use.wrapped.constEnd()) {
-            auto layout = std::make_shared<QTextLayout>(text, use.font, &m_device);
+            QTextLayout layout(text, use.font, &m_device);
             QTextOption option(centred ? Qt::AlignHCenter : Qt::AlignLeft);
             option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            layout->setTextOption(option);
+            layout.setTextOption(option);
             double y = 0;
-            layout->beginLayout();
-            for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
                 line.setLineWidth(width);
                 line.setPosition(QPointF(0, y));
                 y += line.height();
             }
-            layout->endLayout();
-            const FontUse::Wrapped& kept = remember(use.wrapped, key, FontUse::Wrapped{std::move(layout), y});
-            laid.wrapped = kept.layout;
+            layout.endLayout();
+            auto lines = std::make_shared<const ShapedLine>(ShapedLine{layout.glyphRuns(), width});
+            const FontUse::Wrapped& kept = remember(use.wrapped, key, FontUse::Wrapped{std::move(lines), y});
+            laid.line = kept.lines;
             laid.height = kept.height;
             return laid;
         }
-        laid.wrapped = known->layout;
+        laid.line = known->lines;
         laid.height = known->height;
         return laid;
     }
@@ -302,14 +386,14 @@ private:
     // Adds a paragraph of the header, drawn again on every page that has it.
     static void addText(QList<DrawOp>& ops, Paragraph text, QPointF at, QColor color)
     {
-        ops.append([text = std::move(text), at, color](QPainter& painter) { text.draw(painter, at, color); });
+        ops.append([text = std::move(text), at, color](PageCanvas& canvas) { text.draw(canvas, at, color); });
     }
 
     // Draws a paragraph of the body when its page is being painted.
     void drawText(const Paragraph& text, QPointF at, const QColor& color)
     {
         if (m_visible)
-            text.draw(*m_painter, at, color);
+            text.draw(*m_canvas, at, color);
     }
 
     // The cells of one table row. Those drawn from one font's glyphs go out
@@ -322,10 +406,10 @@ private:
         QList<QPointF> positions;
         for (qsizetype column = 0; column < cells.size(); ++column) {
             const Paragraph& cell = cells[column];
-            const bool mergeable = cell.line && cell.line->glyphs.size() == 1
-                && (!font.isValid() || cell.line->glyphs.first().rawFont() == font);
+            const bool mergeable =
+                cell.line->glyphs.size() == 1 && (!font.isValid() || cell.line->glyphs.first().rawFont() == font);
             if (!mergeable) {
-                if (cell.wrapped || (cell.line && !cell.line->glyphs.isEmpty()))
+                if (!cell.line->glyphs.isEmpty())
                     drawText(cell, corners[column], kText);
                 continue;
             }
@@ -342,8 +426,7 @@ private:
         row.setRawFont(font);
         row.setGlyphIndexes(glyphs);
         row.setPositions(positions);
-        m_painter->setPen(kText);
-        m_painter->drawGlyphRun(QPointF(0, 0), row);
+        m_canvas->drawGlyphs(QPointF(0, 0), row, kText);
     }
 
     void composeHeader()
@@ -378,7 +461,7 @@ private:
         fullWidthLine(header.company.legal, 8, false, kText);
         y += pt(7);
         const QRectF rule(m_left, y, m_width, pt(2));
-        m_header.append([rule](QPainter& painter) { painter.fillRect(rule, kAccent); });
+        m_header.append([rule](PageCanvas& canvas) { canvas.fillRects({rule}, kAccent); });
         y += pt(2) + pt(9);
         fullWidthLine(header.title, 16, true, kNavy);
         fullWidthLine(header.period, 9, false, kText);
@@ -397,22 +480,19 @@ private:
         const Paragraph heading = paragraph(m_document.header.continued, 12, true, m_width);
         addText(m_continuation, heading, {m_left, m_top}, kNavy);
         const QRectF rule(m_left, m_top + heading.height + pt(5), m_width, pt(1));
-        m_continuation.append([rule](QPainter& painter) { painter.fillRect(rule, kAccent); });
+        m_continuation.append([rule](PageCanvas& canvas) { canvas.fillRects({rule}, kAccent); });
         m_continuationBottom = rule.bottom() + pt(14);
     }
 
-    void paintFooter(QPainter& painter, int page, int pageCount) const
+    void paintFooter(int page, int pageCount) const
     {
-        const QFont footerFont = font(8, false);
-        const QFontMetricsF footerMetrics = metrics(footerFont);
-        const double baseline = m_pageHeight - pt(m_document.frame.margin) - footerMetrics.descent();
-        const QString pageText = pageLabel(page, pageCount);
-        const double pageWidth = footerMetrics.horizontalAdvance(pageText);
-        painter.setFont(footerFont);
-        painter.setPen(kGrey);
-        const QString left = footerMetrics.elidedText(m_document.footer, Qt::ElideRight, m_width - pageWidth - pt(20));
-        painter.drawText(QPointF(m_left, baseline), left);
-        painter.drawText(QPointF(m_left + m_width - pageWidth, baseline), pageText);
+        FontUse& use = fontUse(8, false);
+        const double top = m_pageHeight - pt(m_document.frame.margin) - use.height;
+        const std::shared_ptr<const ShapedLine> pageText = shaped(use, pageLabel(page, pageCount));
+        const QString left =
+            use.metrics.elidedText(m_document.footer, Qt::ElideRight, m_width - pageText->advance - pt(20));
+        Paragraph{0, 0, shaped(use, left)}.draw(*m_canvas, {m_left, top}, kGrey);
+        Paragraph{0, 0, pageText}.draw(*m_canvas, {m_left + m_width - pageText->advance, top}, kGrey);
     }
 
     void compose()
@@ -434,21 +514,23 @@ private:
         ++m_page;
         m_y = m_page == 0 ? m_headerBottom : nextPagesBodyTop();
         m_pageTop = m_y;
-        m_visible = m_painter && (m_wanted.isEmpty() || m_wanted.contains(m_page + 1));
+        m_visible = m_canvas && (m_wanted.isEmpty() || m_wanted.contains(m_page + 1));
         if (!m_visible)
             return;
         if (m_anyPainted)
-            m_device.newPage();
+            m_canvas->newPage();
         m_anyPainted = true;
         const bool header = m_page == 0 || m_document.frame.headerOnEveryPage;
-        for (const DrawOp& op : header ? m_header : m_continuation)
-            op(*m_painter);
+        m_canvas->drawRepeated(header ? 1 : 2, [this, header](PageCanvas& canvas) {
+            for (const DrawOp& op : header ? m_header : m_continuation)
+                op(canvas);
+        });
     }
 
     void finishPage()
     {
         if (m_visible && m_numbered)
-            paintFooter(*m_painter, m_page + 1, m_pageCount);
+            paintFooter(m_page + 1, m_pageCount);
         m_visible = false;
     }
 
@@ -503,18 +585,31 @@ private:
         QList<PageRows> chunks;
     };
 
-    // The cells of one row laid out in their columns, and the row's height.
-    std::pair<QList<Paragraph>, double> rowOf(const QStringList& cells, const QList<double>& widths, bool header) const
+    // The cells of one row laid out in their columns.
+    QList<Paragraph> cellsOf(const QStringList& cells, const QList<double>& widths, bool header) const
     {
         const double padding = pt(kCellPadding);
         QList<Paragraph> row;
         row.reserve(widths.size());
+        for (qsizetype column = 0; column < widths.size(); ++column)
+            row.append(paragraph(cells.value(column), 8, header, widths[column] - 2 * padding, header));
+        return row;
+    }
+
+    // The height of a row, measured without shaping the texts that fit on
+    // one line: most of a journal's are met once, when their page is drawn.
+    double rowHeight(const QStringList& cells, const QList<double>& widths, bool header) const
+    {
+        const double padding = pt(kCellPadding);
+        FontUse& use = fontUse(8, header);
         double height = 0;
         for (qsizetype column = 0; column < widths.size(); ++column) {
-            row.append(paragraph(cells.value(column), 8, header, widths[column] - 2 * padding, header));
-            height = std::max(height, row.last().height);
+            const QString text = cells.value(column);
+            const double width = widths[column] - 2 * padding;
+            const bool oneLine = !text.contains(QLatin1Char('\n')) && advanceOf(use, text) <= width;
+            height = std::max(height, oneLine ? use.height : paragraph(text, 8, header, width, header).height);
         }
-        return {std::move(row), height + 2 * padding};
+        return height + 2 * padding;
     }
 
     TableLayout layOut(const TableBlock& table) const
@@ -526,17 +621,17 @@ private:
             layout.widths.append(pt(width));
             x += pt(width);
         }
-        layout.headerHeight = rowOf(table.headers, layout.widths, true).second;
+        layout.headerHeight = rowHeight(table.headers, layout.widths, true);
         layout.heights.reserve(table.rows.size());
         for (const QStringList& cells : table.rows)
-            layout.heights.append(rowOf(cells, layout.widths, false).second);
+            layout.heights.append(rowHeight(cells, layout.widths, false));
         layout.chunks = paginateRows(layout.heights, layout.headerHeight, remaining(), m_bottom - nextPagesBodyTop());
         return layout;
     }
 
     void place(const TableBlock& table)
     {
-        if (!m_painter)
+        if (!m_canvas)
             m_tables.append(layOut(table));
         const TableLayout& layout = m_tables.at(m_tableIndex++);
         const QList<double>& widths = layout.widths;
@@ -558,8 +653,8 @@ private:
                     m_y += layout.heights[index];
                 continue;
             }
-            m_painter->fillRect(QRectF(m_left, m_y, tableWidth, layout.headerHeight), kNavy);
-            const QList<Paragraph> headerCells = rowOf(table.headers, widths, true).first;
+            m_canvas->fillRects({QRectF(m_left, m_y, tableWidth, layout.headerHeight)}, kNavy);
+            const QList<Paragraph> headerCells = cellsOf(table.headers, widths, true);
             for (qsizetype column = 0; column < widths.size(); ++column)
                 drawText(headerCells[column], {layout.offsets[column] + padding, m_y + padding}, Qt::white);
             m_y += layout.headerHeight;
@@ -576,17 +671,13 @@ private:
                     lines.append(QRectF(m_left, y - lineWidth / 2, tableWidth, lineWidth));
                 y += layout.heights[index];
             }
-            m_painter->setPen(Qt::NoPen);
-            m_painter->setBrush(kPaleBlue);
-            m_painter->drawRects(shading);
-            m_painter->setBrush(kLightGrey);
-            m_painter->drawRects(lines);
-            m_painter->setBrush(Qt::NoBrush);
+            m_canvas->fillRects(shading, kPaleBlue);
+            m_canvas->fillRects(lines, kLightGrey);
             QList<QPointF> corners(widths.size());
             for (int index = rowsOfPage.first; index < end; ++index) {
                 for (qsizetype column = 0; column < widths.size(); ++column)
                     corners[column] = {layout.offsets[column] + padding, m_y + padding};
-                drawRow(rowOf(table.rows[index], widths, false).first, corners);
+                drawRow(cellsOf(table.rows[index], widths, false), corners);
                 m_y += layout.heights[index];
             }
         }
@@ -606,7 +697,7 @@ private:
             double widest = 0;
             const auto measure = [&](const QString& text, bool bold) {
                 FontUse& use = fontUse(8, bold);
-                if (shaped(use, text)->advance > room)
+                if (advanceOf(use, text) > room)
                     widest = std::max(widest, widestWord(use, text));
             };
             if (width.flex <= 0) {
@@ -633,7 +724,7 @@ private:
             while (wordEnd > start && text.at(wordEnd - 1).isSpace())
                 --wordEnd;
             if (wordEnd > start)
-                widest = std::max(widest, shaped(use, text.sliced(start, wordEnd - start))->advance);
+                widest = std::max(widest, advanceOf(use, text.sliced(start, wordEnd - start)));
             start = end;
         }
         return widest;
@@ -699,7 +790,7 @@ private:
     int m_page = -1;
     int m_pageCount = 0;
     // Set while painting; the counting pass draws nothing.
-    QPainter* m_painter = nullptr;
+    PageCanvas* m_canvas = nullptr;
     QPageRanges m_wanted;
     // Whether the page being laid out is painted, and whether any was.
     bool m_visible = false;
@@ -734,43 +825,54 @@ void PrintFonts::release()
         QFontDatabase::removeApplicationFont(id);
 }
 
-QByteArray renderPdf(const ReportDocument& document, const QString& title)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(kResolution);
-        writer.setTitle(title);
-        writer.setCreator(QStringLiteral("LEDRAVINE"));
-        writer.setPageLayout(
-            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
-        paintReport(writer, document);
-    }
-    return bytes;
-}
+namespace {
 
-void paintReport(QPagedPaintDevice& device, const ReportDocument& document, const QPageRanges& wanted)
+// The report laid out on the pages of `device`, counted and ready to paint.
+std::unique_ptr<PageComposer> laidOut(QPagedPaintDevice& device, const PrintFonts& fonts,
+                                      const ReportDocument& document)
 {
     device.setPageOrientation(document.frame.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    const PrintFonts fonts;
-    std::optional<PageComposer> composer;
-    composer.emplace(device, fonts, document, document.frame.pageFooter);
+    auto composer = std::make_unique<PageComposer>(device, fonts, document, document.frame.pageFooter);
     // Every page of a report that overflows says where it stands: laid out
     // again with room for the page numbers at the foot.
     const int pages = composer->countPages();
     if (!document.frame.pageFooter && pages > 1) {
-        composer.emplace(device, fonts, document, true);
+        composer = std::make_unique<PageComposer>(device, fonts, document, true);
         composer->countPages();
     }
+    return composer;
+}
+
+}  // namespace
+
+QByteArray renderPdf(const ReportDocument& document, const QString& title)
+{
+    // The report is measured as on any PDF device of this resolution; the
+    // writer below never paints on it.
+    QBuffer unused;
+    QPdfWriter metrics(&unused);
+    metrics.setResolution(kResolution);
+    metrics.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    const PrintFonts fonts;
+    const std::unique_ptr<PageComposer> composer = laidOut(metrics, fonts, document);
+    PdfFile file(metrics.pageLayout().fullRectPoints().size(), metrics.logicalDpiX() / 72.0, title);
+    composer->paint(file, {});
+    return file.finish();
+}
+
+void paintReport(QPagedPaintDevice& device, const ReportDocument& document, const QPageRanges& wanted)
+{
+    const PrintFonts fonts;
+    const std::unique_ptr<PageComposer> composer = laidOut(device, fonts, document);
     QPainter painter;
     if (!painter.begin(&device))
         throw CashError(QStringLiteral("Impression impossible : l’imprimante n’a pas pu être ouverte."));
     // A printer paints from the corner of its printable area, inside its
     // own margins; the report's margins are measured from the paper's edge.
     painter.translate(-device.pageLayout().paintRectPixels(device.logicalDpiX()).topLeft());
-    composer->paint(painter, wanted);
+    PainterCanvas canvas(painter, device);
+    composer->paint(canvas, wanted);
     painter.end();
 }
 

@@ -83,6 +83,34 @@ QStringList PdfReading::fonts() const
     return fonts;
 }
 
+QString PdfReading::structureProblems() const
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), m_path});
+    if (!process.waitForFinished(60000))
+        return QStringLiteral("qpdf did not finish");
+    const QString output = QString::fromUtf8(process.readAll());
+    // qpdf exits 0 for a sound file, 3 for one with warnings.
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return output.isEmpty() ? QStringLiteral("qpdf failed") : output;
+    return {};
+}
+
+QImage PdfReading::pageImage(int page, int dpi) const
+{
+    if (page < 1 || page > m_pageCount)
+        return {};
+    const QString number = QString::number(page);
+    const QString stem = m_path + QStringLiteral("-page");
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), number,
+         QStringLiteral("-l"), number, QStringLiteral("-singlefile"), m_path, stem});
+    const QImage image(stem + QStringLiteral(".png"));
+    QFile::remove(stem + QStringLiteral(".png"));
+    return image;
+}
+
 QString PdfReading::run(const QString& program, const QStringList& arguments) const
 {
     QProcess process;

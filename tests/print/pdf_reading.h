@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -36,6 +37,11 @@ public:
     QList<PdfWord> words(int page) const;
     // One entry per font: "name type embedded subset", as pdffonts lists it.
     QStringList fonts() const;
+    // What qpdf's strict check finds wrong in the file's structure (its
+    // objects, streams, cross-reference table and fonts); "" when nothing.
+    QString structureProblems() const;
+    // One page (from 1) drawn by poppler at `dpi`; null for no such page.
+    QImage pageImage(int page, int dpi) const;
 
 private:
     QString run(const QString& program, const QStringList& arguments) const;

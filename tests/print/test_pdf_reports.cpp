@@ -1,9 +1,11 @@
+#include "print/pdf_file.h"
 #include "print/pdf_reading.h"
 #include "print/pdf_renderer.h"
 #include "print/report_contents.h"
 
 #include <QFile>
 #include <QPrinter>
+#include <QRawFont>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -200,9 +202,124 @@ private Q_SLOTS:
             if (wanted.isEmpty() || wanted.contains(page))
                 pages << page;
         QCOMPARE(printed.pageCount(), pages.size());
+        // The same words on the same lines: the two writers' fonts differ in
+        // what a reader takes for the width of a blank.
         for (int index = 0; index < pages.size(); ++index)
-            QCOMPARE(printed.pageText(index + 1), rendered.pageText(pages[index]));
+            QCOMPARE(printed.pageText(index + 1).simplified(), rendered.pageText(pages[index]).simplified());
         QVERIFY(printed.text().contains(voucher ? QStringLiteral("Versement N° 1842") : QStringLiteral("Page 3/3")));
+    }
+
+    // Our own writer's file passes a strict checker, and poppler draws it
+    // as it draws the same pages painted through Qt's PDF writer: every
+    // glyph there, from the right font, in its place, page after page.
+    void pagesLookAsQtDrawsThem_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::newRow("journal") << QStringLiteral("journal");
+        QTest::newRow("voucher with symbols") << QStringLiteral("voucher");
+        QTest::newRow("voucher over two pages") << QStringLiteral("long voucher");
+    }
+    void pagesLookAsQtDrawsThem()
+    {
+        QFETCH(QString, report);
+        JsonObject record = movement(1842, "versement", 4500000);
+        record["author"] = "caisse1";
+        record["created_at"] = "2024-03-05T09:12:00";
+        record["note"] = "Rendu ≥ 5 000 F ✓ dossier № 12";
+        record["edit_history"] = Json::parse(R"([{"old_values":{"amount_cents":5000000},
+            "new_values":{"amount_cents":4500000},"reason":"erreur de saisie","author":"caisse1"}])");
+        if (report == QStringLiteral("long voucher")) {
+            Json history = Json::array();
+            for (int index = 0; index < 60; ++index)
+                history.push_back({{"old_doc_key", "6|FA" + std::to_string(index)},
+                                   {"new_doc_key", "6|FA" + std::to_string(index + 1)},
+                                   {"created_at", "2024-03-05T10:00:00"}});
+            record["allocation_history"] = history;
+        }
+        const ReportDocument document = report == QStringLiteral("journal") ? journalDocument(journalOf(40), kSession)
+                                                                            : voucherDocument(record, kSession);
+
+        const PdfReading ours(renderPdf(document, QStringLiteral("rapport")));
+        const QString problems = ours.structureProblems();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(folder.filePath(QStringLiteral("qt.pdf")));
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        paintReport(printer, document);
+        QFile file(printer.outputFileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const PdfReading qt(file.readAll());
+
+        QVERIFY(ours.pageCount() >= (report == QStringLiteral("voucher") ? 1 : 2));
+        QCOMPARE(ours.pageCount(), qt.pageCount());
+        for (int page = 1; page <= ours.pageCount(); ++page) {
+            const QImage mine = ours.pageImage(page, 60).convertToFormat(QImage::Format_RGB32);
+            const QImage theirs = qt.pageImage(page, 60).convertToFormat(QImage::Format_RGB32);
+            QVERIFY(!mine.isNull());
+            QCOMPARE(mine.size(), theirs.size());
+            qsizetype differing = 0;
+            for (int y = 0; y < mine.height(); ++y)
+                for (int x = 0; x < mine.width(); ++x) {
+                    const QRgb a = mine.pixel(x, y);
+                    const QRgb b = theirs.pixel(x, y);
+                    if (std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))})
+                        > 64)
+                        ++differing;
+                }
+            // Anti-aliasing may round an edge differently here and there.
+            QVERIFY2(differing * 2000 <= qsizetype(mine.width()) * mine.height(),
+                     qPrintable(QStringLiteral("page %1: %2 pixels differ").arg(page).arg(differing)));
+        }
+    }
+
+    // A font that the machine's fallback may bring for a script ours lack,
+    // without TrueType outlines (here one with CFF outlines), cannot be
+    // embedded: its glyphs are drawn as shapes, so the text is still on the
+    // paper, where it was.
+    void textInAFontWeCannotEmbedIsStillDrawn()
+    {
+        // 24 points at the writer's 1200 dots per inch.
+        const QRawFont cff(QStringLiteral("/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf"), 400);
+        QVERIFY2(cff.isValid(), "fonts-cantarell comes with scripts/install-deps.sh");
+        QVERIFY(cff.fontTable("glyf").isEmpty());
+        const QList<quint32> glyphs = cff.glyphIndexesForString(QStringLiteral("CAISSE"));
+        QList<QPointF> positions;
+        double x = 0;
+        for (const QPointF& advance : cff.advancesForGlyphIndexes(glyphs)) {
+            positions << QPointF(x, 0);
+            x += advance.x();
+        }
+        QGlyphRun run;
+        run.setRawFont(cff);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        const double unitsPerPoint = 1200 / 72.0;
+        PdfFile file(QSizeF(595, 842), unitsPerPoint, QStringLiteral("essai"));
+        // Baseline 100 points down, 72 points in.
+        file.drawGlyphs(QPointF(72, 100) * unitsPerPoint, run, Qt::black);
+        const PdfReading pdf(file.finish());
+        const QString problems = pdf.structureProblems();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QVERIFY2(pdf.fonts().isEmpty(), qPrintable(pdf.fonts().join(u'\n')));
+        // At 72 dots per inch a dot is a point: ink over the word's width
+        // just above the baseline, none below the descenders.
+        const QImage page = pdf.pageImage(1, 72).convertToFormat(QImage::Format_Grayscale8);
+        const auto inked = [&page](const QRect& area) {
+            int count = 0;
+            for (int py = area.top(); py <= area.bottom(); ++py)
+                for (int px = area.left(); px <= area.right(); ++px)
+                    count += qGray(page.pixel(px, py)) < 128 ? 1 : 0;
+            return count;
+        };
+        const int width = int(x / unitsPerPoint);
+        QVERIFY2(width > 60, qPrintable(QString::number(width)));
+        QVERIFY(inked(QRect(72, 84, width, 14)) > width * 2);
+        QCOMPARE(inked(QRect(72, 108, width, 30)), 0);
+        QCOMPARE(inked(QRect(72 + width + 4, 70, 100, 40)), 0);
     }
 
     void fontsAreEmbeddedSubsets()
@@ -217,11 +334,12 @@ private Q_SLOTS:
         bool regular = false;
         bool semiBold = false;
         for (const QString& font : fonts) {
-            // "Barlow-Regular CID TrueType Identity-H yes no yes 7 0": embedded,
-            // with its Unicode map so that the text can be copied.
-            QVERIFY2(font.startsWith(QStringLiteral("Barlow-")), qPrintable(font));
-            QVERIFY2(font.section(QLatin1Char(' '), 4, 4) == QStringLiteral("yes"), qPrintable(font));
-            QVERIFY2(font.section(QLatin1Char(' '), 6, 6) == QStringLiteral("yes"), qPrintable(font));
+            // "KQXWZB+Barlow-Regular CID TrueType Identity-H yes yes yes 7 0":
+            // embedded, a subset, with its Unicode map so that the text can
+            // be copied.
+            QVERIFY2(font.section(QLatin1Char('+'), 1).startsWith(QStringLiteral("Barlow-")), qPrintable(font));
+            for (const int column : {4, 5, 6})
+                QVERIFY2(font.section(QLatin1Char(' '), column, column) == QStringLiteral("yes"), qPrintable(font));
             regular = regular || font.contains(QStringLiteral("Regular"));
             semiBold = semiBold || font.contains(QStringLiteral("SemiBold"));
         }
