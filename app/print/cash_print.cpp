@@ -5,6 +5,14 @@
 #include "cash_api/endpoints.h"
 #include "print/pdf_renderer.h"
 
+#include <QCoreApplication>
+#include <QCoroFuture>
+#include <QFuture>
+#include <QPromise>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
 #include <memory>
 
 namespace ledravine {
@@ -21,13 +29,68 @@ struct FinishedReport
 };
 
 template <typename Workbook, typename Document>
-FinishedReport finished(CashReportFormat format, const QString& stem, Workbook workbook, Document document)
+FinishedReport finished(CashReportFormat format, const QString& stem, Workbook workbook, Document document,
+                        const PageProgress& progress = {})
 {
     if (format == CashReportFormat::excel)
         return {buildExcel(workbook()), xlsxFileName(stem), nullptr};
     auto layout = std::make_shared<const ReportDocument>(document());
-    QByteArray pdf = renderPdf(*layout, stem);
+    QByteArray pdf = renderPdf(*layout, stem, progress);
     return {std::move(pdf), pdfFileName(stem), std::move(layout)};
+}
+
+using ReportBuild = std::function<FinishedReport(const PageProgress&)>;
+
+// Builds a report on a thread of its own, so that the window goes on
+// answering while thousands of pages are laid out; the pages drawn are told
+// to `drawing` ten times a second. `build` holds what it prints. When the
+// application quits meanwhile, the build is stopped and waited for.
+QCoro::Task<FinishedReport> builtAside(ReportBuild build, LayoutProgress drawing)
+{
+    struct Shared
+    {
+        std::atomic<int> drawn{0};
+        std::atomic<int> pages{0};
+        std::atomic_bool stop{false};
+    };
+    auto shared = std::make_shared<Shared>();
+    QPromise<FinishedReport> promise;
+    QFuture<FinishedReport> future = promise.future();
+    promise.start();
+    QThread* thread = QThread::create([promise = std::move(promise), build = std::move(build), shared]() mutable {
+        const PageProgress progress = [&shared](int drawn, int pages) {
+            shared->drawn = drawn;
+            shared->pages = pages;
+            return !shared->stop;
+        };
+        try {
+            promise.addResult(build(progress));
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+        promise.finish();
+    });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QObject::connect(application, &QCoreApplication::aboutToQuit, thread, [thread, shared] {
+            shared->stop = true;
+            thread->wait();
+        });
+    QTimer ticker;
+    ticker.setInterval(100);
+    QObject::connect(&ticker, &QTimer::timeout, [&drawing, &shared] {
+        if (drawing && shared->pages > 0)
+            drawing(shared->drawn, shared->pages);
+    });
+    if (drawing)
+        drawing(0, 0);
+    thread->start();
+    ticker.start();
+    FinishedReport report = co_await future;
+    // The last pages drawn since the last tick.
+    if (drawing && shared->pages > 0)
+        drawing(shared->drawn, shared->pages);
+    co_return report;
 }
 
 FinishedReport finishedVoucher(const JsonObject& movement, const ReportSession& session, CashReportFormat format)
@@ -51,7 +114,7 @@ QCoro::Task<> handOver(ReportOutput& output, FinishedReport report)
 
 }  // namespace
 
-CashPrint::CashPrint(CashApi& api, ReportOutput& output, LoadProgress progress, std::function<void()> layingOut)
+CashPrint::CashPrint(CashApi& api, ReportOutput& output, LoadProgress progress, LayoutProgress layingOut)
     : m_api(api)
     , m_output(output)
     , m_progress(std::move(progress))
@@ -106,11 +169,14 @@ QCoro::Task<> CashPrint::period(QString firstDay, QString lastDay, QString kind,
         const Query closingDay{{QStringLiteral("day"), lastDay}};
         data.closingReport = co_await m_api.get(dailyPath, closingDay);
     }
-    if (m_layingOut)
-        m_layingOut();
-    FinishedReport report = finished(
-        format, journalFileStem(kind, firstDay, lastDay), [&] { return journalWorkbook(data, session); },
-        [&] { return journalDocument(data, session); });
+    const QString stem = journalFileStem(kind, firstDay, lastDay);
+    auto records = std::make_shared<const JournalData>(std::move(data));
+    const ReportBuild build = [format, stem, records, session](const PageProgress& progress) {
+        return finished(
+            format, stem, [&] { return journalWorkbook(*records, session); },
+            [&] { return journalDocument(*records, session); }, progress);
+    };
+    FinishedReport report = co_await builtAside(build, m_layingOut);
     co_await handOver(m_output, std::move(report));
 }
 
@@ -129,11 +195,14 @@ QCoro::Task<> CashPrint::documents(QString status, CashReportFormat format, QStr
         query.append({QStringLiteral("type_doc"), typeCode});
     PagedList documents{endpoints::documents, std::move(query), "doc_key", QStringLiteral("documents")};
     data.documents = co_await allPages(std::move(documents));
-    if (m_layingOut)
-        m_layingOut();
-    FinishedReport report = finished(
-        format, documentsFileStem(status, firstDay, lastDay), [&] { return documentsWorkbook(data, session); },
-        [&] { return documentsDocument(data, session); });
+    const QString stem = documentsFileStem(status, firstDay, lastDay);
+    auto records = std::make_shared<const DocumentsData>(std::move(data));
+    const ReportBuild build = [format, stem, records, session](const PageProgress& progress) {
+        return finished(
+            format, stem, [&] { return documentsWorkbook(*records, session); },
+            [&] { return documentsDocument(*records, session); }, progress);
+    };
+    FinishedReport report = co_await builtAside(build, m_layingOut);
     co_await handOver(m_output, std::move(report));
 }
 
@@ -151,7 +220,7 @@ QCoro::Task<> CashPrint::fetchedVoucher(MovementFetch fetch, CashReportFormat fo
 }
 
 QCoro::Task<> runReport(CashApi& api, ReportOutput& output, ReportRequest request, LoadProgress progress,
-                        std::function<void()> layingOut)
+                        LayoutProgress layingOut)
 {
     CashPrint print(api, output, std::move(progress), std::move(layingOut));
     if (request.kind == ReportRequest::Kind::Documents) {

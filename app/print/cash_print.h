@@ -36,15 +36,20 @@ public:
 // are in all (0 when it did not say).
 using LoadProgress = std::function<void(int page, qsizetype loaded, qint64 total)>;
 
+// Told while a journal or documents report is laid out: the pages drawn out
+// of how many there are, 0 of 0 until they are counted.
+using LayoutProgress = std::function<void(int drawn, int pages)>;
+
 // The printed reports: each one reloads the company block, fetches what it
 // prints afresh from the server, builds the whole document and hands it to
 // the output. Every failure is a CashError with the message for the user.
 class CashPrint
 {
 public:
-    // `layingOut` is told when the records of a journal or documents report
-    // are all in and its document is being built.
-    CashPrint(CashApi& api, ReportOutput& output, LoadProgress progress = {}, std::function<void()> layingOut = {});
+    // `layingOut` is told once the records of a journal or documents report
+    // are all in, while its document is built and drawn; that happens on a
+    // thread of its own, so that the window goes on answering.
+    CashPrint(CashApi& api, ReportOutput& output, LoadProgress progress = {}, LayoutProgress layingOut = {});
 
     // The cash journal of a period, for one movement kind or all ("").
     QCoro::Task<> period(QString firstDay, QString lastDay, QString kind,
@@ -76,13 +81,13 @@ private:
     CashApi& m_api;
     ReportOutput& m_output;
     LoadProgress m_progress;
-    std::function<void()> m_layingOut;
+    LayoutProgress m_layingOut;
     qint64 m_recordCeiling = kMaxListedEntries;
 };
 
 // Runs one report of the reports section as the request describes it,
 // telling its progress as CashPrint does.
 QCoro::Task<> runReport(CashApi& api, ReportOutput& output, ReportRequest request, LoadProgress progress = {},
-                        std::function<void()> layingOut = {});
+                        LayoutProgress layingOut = {});
 
 }  // namespace ledravine

@@ -183,11 +183,13 @@ public:
     }
 
     // Paints the pages `wanted` selects (all when empty), each numbered
-    // among all of them, after countPages(). The canvas starts on its first
-    // page.
-    void paint(PageCanvas& canvas, const QPageRanges& wanted)
+    // among all of them, after countPages(), telling `progress` after each
+    // one. The canvas starts on its first page.
+    void paint(PageCanvas& canvas, const QPageRanges& wanted, const PageProgress& progress = {})
     {
         m_canvas = &canvas;
+        m_progress = progress;
+        m_painted = 0;
         m_wanted = wanted;
         m_anyPainted = false;
         compose();
@@ -531,6 +533,8 @@ private:
     {
         if (m_visible && m_numbered)
             paintFooter(m_page + 1, m_pageCount);
+        if (m_visible && m_progress && !m_progress(++m_painted, m_pageCount))
+            throw CashError(QStringLiteral("Le rapport a été interrompu."));
         m_visible = false;
     }
 
@@ -792,6 +796,8 @@ private:
     // Set while painting; the counting pass draws nothing.
     PageCanvas* m_canvas = nullptr;
     QPageRanges m_wanted;
+    PageProgress m_progress;
+    int m_painted = 0;
     // Whether the page being laid out is painted, and whether any was.
     bool m_visible = false;
     bool m_anyPainted = false;
@@ -845,7 +851,7 @@ std::unique_ptr<PageComposer> laidOut(QPagedPaintDevice& device, const PrintFont
 
 }  // namespace
 
-QByteArray renderPdf(const ReportDocument& document, const QString& title)
+QByteArray renderPdf(const ReportDocument& document, const QString& title, const PageProgress& progress)
 {
     // The report is measured as on any PDF device of this resolution; the
     // writer below never paints on it.
@@ -857,7 +863,7 @@ QByteArray renderPdf(const ReportDocument& document, const QString& title)
     const PrintFonts fonts;
     const std::unique_ptr<PageComposer> composer = laidOut(metrics, fonts, document);
     PdfFile file(metrics.pageLayout().fullRectPoints().size(), metrics.logicalDpiX() / 72.0, title);
-    composer->paint(file, {});
+    composer->paint(file, {}, progress);
     return file.finish();
 }
 

@@ -7,6 +7,8 @@
 #include <QPageRanges>
 #include <QString>
 
+#include <functional>
+
 class QPagedPaintDevice;
 
 namespace ledravine {
@@ -37,11 +39,15 @@ private:
     QString m_symbolFamily;
 };
 
+// Told after each page is drawn: how many are, out of how many. Returns
+// false to stop the report.
+using PageProgress = std::function<bool(int drawn, int pages)>;
+
 // Lays the document out on A4 pages in the house style and writes it as one
 // PDF, text kept as text and the fonts embedded as subsets. `title` goes into
 // the document's properties. Fails with a CashError when the fonts cannot be
-// loaded.
-QByteArray renderPdf(const ReportDocument& document, const QString& title);
+// loaded, or when `progress` stops it.
+QByteArray renderPdf(const ReportDocument& document, const QString& title, const PageProgress& progress = {});
 
 // Lays the document out in the house style on the pages of `device` (a PDF
 // writer, a printer), on its paper turned to the report's orientation, with

@@ -54,10 +54,10 @@ public:
         if (m_progress)
             m_progress->loaded(m_id, loaded, total);
     }
-    void layingOut()
+    void layingOut(int drawn, int pages)
     {
         if (m_progress)
-            m_progress->layingOut(m_id);
+            m_progress->layingOut(m_id, drawn, pages);
     }
     void finish()
     {
@@ -82,7 +82,7 @@ QCoro::Task<> runReportInPreview(CashApi& api, std::shared_ptr<ReportOutput> out
     // Named rather than temporaries of the co_await: GCC 12 destroys such
     // temporaries twice.
     const LoadProgress loaded = [&line](int, qsizetype count, qint64 total) { line.loaded(count, total); };
-    const std::function<void()> layingOut = [&line] { line.layingOut(); };
+    const LayoutProgress layingOut = [&line](int drawn, int pages) { line.layingOut(drawn, pages); };
     co_await runReport(api, handingOver, std::move(request), loaded, layingOut);
 }
 

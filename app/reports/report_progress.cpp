@@ -38,10 +38,12 @@ void ReportProgress::loaded(int report, qsizetype loaded, qint64 total)
     }
 }
 
-void ReportProgress::layingOut(int report)
+void ReportProgress::layingOut(int report, int drawn, int pages)
 {
     if (Running* running = find(report)) {
         running->layingOut = true;
+        running->drawn = drawn;
+        running->pages = pages;
         Q_EMIT changed();
     }
 }
@@ -57,6 +59,10 @@ QString ReportProgress::line() const
     if (m_running.isEmpty())
         return QString();
     const Running& shown = m_running.last();
+    if (shown.layingOut && shown.pages > 0)
+        return QStringLiteral("Mise en page : ") + groupThousands(QString::number(shown.drawn))
+            + (shown.drawn > 1 ? QStringLiteral(" pages sur ") : QStringLiteral(" page sur "))
+            + groupThousands(QString::number(shown.pages));
     if (shown.layingOut)
         return QStringLiteral("Mise en page…");
     if (shown.loaded < 0)
@@ -67,7 +73,10 @@ QString ReportProgress::line() const
 
 qint64 ReportProgress::value() const
 {
-    return maximum() > 0 ? m_running.last().loaded : 0;
+    if (maximum() <= 0)
+        return 0;
+    const Running& shown = m_running.last();
+    return shown.layingOut ? shown.drawn : shown.loaded;
 }
 
 qint64 ReportProgress::maximum() const
@@ -75,7 +84,9 @@ qint64 ReportProgress::maximum() const
     if (m_running.isEmpty())
         return 0;
     const Running& shown = m_running.last();
-    return !shown.layingOut && shown.loaded >= 0 && shown.total >= shown.loaded ? shown.total : 0;
+    if (shown.layingOut)
+        return shown.pages >= shown.drawn ? shown.pages : 0;
+    return shown.loaded >= 0 && shown.total >= shown.loaded ? shown.total : 0;
 }
 
 QString loadedLine(ReportProgress::Records records, qsizetype loaded, qint64 total)

@@ -1,4 +1,5 @@
 #include "print/cash_print.h"
+#include "print/pdf_reading.h"
 
 #include "cash_api/cash_api.h"
 #include "cash_api/cash_error.h"
@@ -7,12 +8,14 @@
 #include "support/wait_for.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QUrl>
 
 #include <memory>
 
 using namespace ledravine;
+using testsupport::PdfReading;
 namespace http = ledravine::testsupport;
 
 namespace {
@@ -386,6 +389,47 @@ private Q_SLOTS:
         // With each page, the total the server gave (0 when it gave none).
         QCOMPARE(totals, QList<qint64>(offsets.size(), std::max(total, 0)));
         QCOMPARE(output.printed.size(), 1);
+    }
+
+    // A journal or documents report is drawn on a thread of its own: the
+    // event loop goes on meanwhile (a timer set as the layout starts fires
+    // before the report is handed over), and the pages drawn are told, up
+    // to all of them.
+    void layoutRunsAsideAndTellsItsPages_data()
+    {
+        QTest::addColumn<bool>("documents");
+        QTest::newRow("journal") << false;
+        QTest::newRow("documents") << true;
+    }
+    void layoutRunsAsideAndTellsItsPages()
+    {
+        QFETCH(bool, documents);
+        ReportServer server;
+        server.server().route("GET", documents ? kDocuments : kMovements, pagedList(2500, 1000, 2500));
+        RecordingOutput output;
+        QList<std::pair<int, int>> told;
+        qsizetype handedOverWhenTimerFired = -1;
+        CashPrint print(server.api(), output, {}, [&](int drawn, int pages) {
+            if (told.isEmpty())
+                QTimer::singleShot(0, [&] { handedOverWhenTimerFired = output.printed.size(); });
+            told.append({drawn, pages});
+        });
+        const QString first = QStringLiteral("2024-03-01");
+        const QString last = QStringLiteral("2024-03-31");
+        QCOMPARE(ReportServer::failureOf(documents ? print.documents(QStringLiteral("non_soldee"),
+                                                                     CashReportFormat::pdf, first, {}, last, {})
+                                                   : print.period(first, last, {})),
+                 QString());
+        QCOMPARE(handedOverWhenTimerFired, 0);
+        QCOMPARE(output.printed.size(), 1);
+        QVERIFY(told.size() >= 2);
+        QCOMPARE(told.first(), (std::pair{0, 0}));
+        for (qsizetype index = 2; index < told.size(); ++index)
+            QVERIFY(told[index].first >= told[index - 1].first);
+        const auto [drawn, pages] = told.last();
+        QCOMPARE(drawn, pages);
+        QCOMPARE(PdfReading(output.printed.first().pdf).pageCount(), pages);
+        QVERIFY(pages > 10);
     }
 
     void endlessPaging_data()

@@ -63,6 +63,38 @@ private Q_SLOTS:
                  line);
     }
 
+    // Once the records are in, the line and the bar follow the pages drawn
+    // out of the report's, after a line without a bar while they are
+    // counted.
+    void layoutProgress_data()
+    {
+        QTest::addColumn<int>("drawn");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<qint64>("maximum");
+        QTest::newRow("pages not counted yet") << 0 << 0 << "Mise en page…" << qint64(0) << qint64(0);
+        QTest::newRow("none drawn yet") << 0 << 12 << "Mise en page : 0 page sur 12" << qint64(0) << qint64(12);
+        QTest::newRow("one drawn") << 1 << 12 << "Mise en page : 1 page sur 12" << qint64(1) << qint64(12);
+        QTest::newRow("thousands grouped")
+            << 1200 << 1780 << "Mise en page : 1 200 pages sur 1 780" << qint64(1200) << qint64(1780);
+    }
+    void layoutProgress()
+    {
+        QFETCH(int, drawn);
+        QFETCH(int, pages);
+        QFETCH(QString, line);
+        QFETCH(qint64, value);
+        QFETCH(qint64, maximum);
+        ReportProgress progress;
+        const int report = progress.start(ReportProgress::Records::movements);
+        progress.loaded(report, 2500, 2500);
+        progress.layingOut(report, drawn, pages);
+        QCOMPARE(progress.line(), line);
+        QCOMPARE(progress.value(), value);
+        QCOMPARE(progress.maximum(), maximum);
+    }
+
     void filterLine_data()
     {
         QTest::addColumn<QString>("kind");
