@@ -4,6 +4,7 @@
 #include "print/report_contents.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QRawFont>
 #include <QTemporaryDir>
@@ -113,6 +114,30 @@ private Q_SLOTS:
         }
         QVERIFY(all.contains(QStringLiteral("%1 mouvements dans la période.").arg(kCount)));
         QVERIFY(pdf.pageText(pdf.pageCount()).contains(QStringLiteral("Page %1/%1").arg(pdf.pageCount())));
+    }
+
+    // A long journal's file carries its header once, however many pages
+    // repeat it, and each cell's text as one string: it weighs well under
+    // half of what Qt's own PDF writer makes of the same pages.
+    void longJournalFileIsCompact()
+    {
+        JournalData data = journalOf(0);
+        for (int index = 0; index < 3000; ++index)
+            data.movements.push_back(movement(700000 + index, index % 3 ? "versement" : "depense", 1000 + 37 * index,
+                                              QStringLiteral("Règlement client • 6|FA%1").arg(24000 + index)));
+        const ReportDocument document = journalDocument(data, kSession);
+        const QByteArray ours = renderPdf(document, QStringLiteral("journal"));
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(folder.filePath(QStringLiteral("qt.pdf")));
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        paintReport(printer, document);
+        const qint64 theirs = QFileInfo(printer.outputFileName()).size();
+        QVERIFY(PdfReading(ours).pageCount() > 100);
+        QVERIFY2(ours.size() * 5 < theirs * 2,
+                 qPrintable(QStringLiteral("%1 bytes against %2").arg(ours.size()).arg(theirs)));
     }
 
     // A shop passes movement 1 000 within months: a number of any length
