@@ -41,6 +41,18 @@ FinishedReport finished(CashReportFormat format, const QString& stem, Workbook w
 
 using ReportBuild = std::function<FinishedReport(const PageProgress&)>;
 
+// The build of a journal or documents report of `records`, which it keeps.
+template <typename Records, typename Workbook, typename Document>
+ReportBuild buildOf(CashReportFormat format, QString stem, Records records, ReportSession session, Workbook workbook,
+                    Document document)
+{
+    auto kept = std::make_shared<const Records>(std::move(records));
+    return [=](const PageProgress& progress) {
+        return finished(
+            format, stem, [&] { return workbook(*kept, session); }, [&] { return document(*kept, session); }, progress);
+    };
+}
+
 // Builds a report on a thread of its own, so that the window goes on
 // answering while thousands of pages are laid out; the pages drawn are told
 // to `drawing` ten times a second. `build` holds what it prints. When the
@@ -169,13 +181,9 @@ QCoro::Task<> CashPrint::period(QString firstDay, QString lastDay, QString kind,
         const Query closingDay{{QStringLiteral("day"), lastDay}};
         data.closingReport = co_await m_api.get(dailyPath, closingDay);
     }
-    const QString stem = journalFileStem(kind, firstDay, lastDay);
-    auto records = std::make_shared<const JournalData>(std::move(data));
-    const ReportBuild build = [format, stem, records, session](const PageProgress& progress) {
-        return finished(
-            format, stem, [&] { return journalWorkbook(*records, session); },
-            [&] { return journalDocument(*records, session); }, progress);
-    };
+    // Named rather than a temporary of the co_await (see above).
+    const ReportBuild build = buildOf(format, journalFileStem(kind, firstDay, lastDay), std::move(data), session,
+                                      journalWorkbook, journalDocument);
     FinishedReport report = co_await builtAside(build, m_layingOut);
     co_await handOver(m_output, std::move(report));
 }
@@ -195,13 +203,8 @@ QCoro::Task<> CashPrint::documents(QString status, CashReportFormat format, QStr
         query.append({QStringLiteral("type_doc"), typeCode});
     PagedList documents{endpoints::documents, std::move(query), "doc_key", QStringLiteral("documents")};
     data.documents = co_await allPages(std::move(documents));
-    const QString stem = documentsFileStem(status, firstDay, lastDay);
-    auto records = std::make_shared<const DocumentsData>(std::move(data));
-    const ReportBuild build = [format, stem, records, session](const PageProgress& progress) {
-        return finished(
-            format, stem, [&] { return documentsWorkbook(*records, session); },
-            [&] { return documentsDocument(*records, session); }, progress);
-    };
+    const ReportBuild build = buildOf(format, documentsFileStem(status, firstDay, lastDay), std::move(data), session,
+                                      documentsWorkbook, documentsDocument);
     FinishedReport report = co_await builtAside(build, m_layingOut);
     co_await handOver(m_output, std::move(report));
 }

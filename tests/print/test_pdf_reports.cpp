@@ -4,7 +4,6 @@
 #include "print/report_contents.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QPrinter>
 #include <QRawFont>
 #include <QTemporaryDir>
@@ -43,6 +42,23 @@ JournalData journalOf(int count)
     for (int index = 1; index <= count; ++index)
         data.movements.push_back(movement(index, index % 3 == 0 ? "depense" : "versement", 1000 * index));
     return data;
+}
+
+// The document painted through a QPrinter into a PDF file by Qt's own
+// writer, on A4 paper set to `orientation` beforehand (the report turns it
+// as it needs), the pages `wanted` only (all when empty): the file's bytes.
+QByteArray paintedByQt(const ReportDocument& document, QPageLayout::Orientation orientation = QPageLayout::Portrait,
+                       const QPageRanges& wanted = {})
+{
+    QTemporaryDir folder;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath(QStringLiteral("qt.pdf")));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(orientation);
+    paintReport(printer, document, wanted);
+    QFile file(printer.outputFileName());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The number of the page whose text holds `needle`, 0 when none does.
@@ -127,14 +143,7 @@ private Q_SLOTS:
                                               QStringLiteral("Règlement client • 6|FA%1").arg(24000 + index)));
         const ReportDocument document = journalDocument(data, kSession);
         const QByteArray ours = renderPdf(document, QStringLiteral("journal"));
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(folder.filePath(QStringLiteral("qt.pdf")));
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        paintReport(printer, document);
-        const qint64 theirs = QFileInfo(printer.outputFileName()).size();
+        const qsizetype theirs = paintedByQt(document).size();
         QVERIFY(PdfReading(ours).pageCount() > 100);
         QVERIFY2(ours.size() * 5 < theirs * 2,
                  qPrintable(QStringLiteral("%1 bytes against %2").arg(ours.size()).arg(theirs)));
@@ -207,19 +216,10 @@ private Q_SLOTS:
             voucher ? voucherDocument(record, kSession) : journalDocument(journalOf(40), kSession);
         const PdfReading rendered(renderPdf(document, QStringLiteral("rapport")));
 
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(folder.filePath(QStringLiteral("imprime.pdf")));
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setPageOrientation(voucher ? QPageLayout::Landscape : QPageLayout::Portrait);
+        // The printer set the other way round from the report.
         const QPageRanges wanted = QPageRanges::fromString(ranges);
-        paintReport(printer, document, wanted);
-
-        QFile file(printer.outputFileName());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const PdfReading printed(file.readAll());
+        const PdfReading printed(
+            paintedByQt(document, voucher ? QPageLayout::Landscape : QPageLayout::Portrait, wanted));
         QVERIFY(printed.valid());
         QCOMPARE(printed.pageSize().width() > printed.pageSize().height(), !voucher);
         QList<int> pages;
@@ -267,16 +267,7 @@ private Q_SLOTS:
         const PdfReading ours(renderPdf(document, QStringLiteral("rapport")));
         const QString problems = ours.structureProblems();
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(folder.filePath(QStringLiteral("qt.pdf")));
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        paintReport(printer, document);
-        QFile file(printer.outputFileName());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const PdfReading qt(file.readAll());
+        const PdfReading qt(paintedByQt(document));
 
         QVERIFY(ours.pageCount() >= (report == QStringLiteral("voucher") ? 1 : 2));
         QCOMPARE(ours.pageCount(), qt.pageCount());
