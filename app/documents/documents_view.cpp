@@ -1,9 +1,13 @@
 #include "documents/documents_view.h"
 
+#include "common/home_period.h"
+#include "common/period_view.h"
+#include "common/section_screen.h"
 #include "documents/document_dialogs.h"
+#include "documents/document_flow.h"
 #include "documents/document_list_model.h"
-#include "home/cash_home_state.h"
-#include "home/period_filter.h"
+#include "documents/document_windows.h"
+#include "documents/documents_section.h"
 #include "seams/detached.h"
 #include "ui/button.h"
 #include "ui/card_column.h"
@@ -17,6 +21,8 @@
 #include "ui/section_heading.h"
 #include "ui/section_scroll.h"
 #include "ui/text_field.h"
+#include "ui/period_filter.h"
+#include "ui/text_line.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -30,14 +36,6 @@ namespace ledravine {
 
 namespace {
 
-QLabel* mutedLine()
-{
-    auto* line = new QLabel;
-    line->setFont(ui::bodyFont(15));
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(ui::colors::muted.name()));
-    return line;
-}
-
 // Inside an open dialog the screen's shortcuts stay quiet.
 bool dialogHasFocus()
 {
@@ -49,16 +47,18 @@ bool dialogHasFocus()
 
 }  // namespace
 
-DocumentsView::DocumentsView(CashHomeState& state, QWidget* parent)
+DocumentsView::DocumentsView(SectionScreen& screen, DocumentsSection& section, DocumentFlow& flow, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_screen(screen)
+    , m_section(section)
+    , m_flow(flow)
     , m_scroll(new ui::SectionScroll)
-    , m_lastReading(mutedLine())
-    , m_period(new PeriodFilter(state))
+    , m_lastReading(ui::textLine(QString(), ui::colors::muted))
+    , m_period(periodFilterOver(screen.period()))
     , m_search(new ui::TextField(QStringLiteral("Numéro, client ou référence")))
     , m_type(new ui::DropDown(QStringLiteral("Type")))
     , m_status(new ui::DropDown(QStringLiteral("Solde")))
-    , m_count(mutedLine())
+    , m_count(ui::textLine(QString(), ui::colors::muted))
     , m_empty(new ui::EmptyInfo(
           QStringLiteral("Aucun document trouvé. Vérifiez les filtres ou lancez la lecture LEDRAVINE dans le bridge.")))
     , m_model(new DocumentListModel(this))
@@ -95,7 +95,6 @@ DocumentsView::DocumentsView(CashHomeState& state, QWidget* parent)
     items->insertWidget(at++, m_cards);
     items->insertWidget(at++, m_more, 0, Qt::AlignHCenter);
 
-    DocumentsSection& section = state.documentsSection();
     connect(m_search, &ui::TextField::textChanged, this, [this, &section](const QString& text) {
         m_firstCardAsked = false;
         section.setSearchField(text);
@@ -111,14 +110,14 @@ DocumentsView::DocumentsView(CashHomeState& state, QWidget* parent)
     });
     connect(m_type, &ui::DropDown::valueChosen, &section, &DocumentsSection::setTypeFilter);
     connect(m_status, &ui::DropDown::valueChosen, &section, &DocumentsSection::setStatusFilter);
-    connect(m_more, &ui::Button::clicked, this, [this] { startDetached(m_state.refresh(true)); });
+    connect(m_more, &ui::Button::clicked, this, [this] { startDetached(m_screen.refresh(true)); });
     connect(m_cards, &ui::CardColumn::chosen, this, &DocumentsView::open);
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, [this] {
         if (!dialogHasFocus())
             focusSearch();
     });
-    connect(&m_state, &CashHomeState::changed, this, &DocumentsView::redraw);
+    connect(&m_screen, &SectionScreen::changed, this, &DocumentsView::redraw);
     redraw();
 }
 
@@ -142,25 +141,25 @@ bool DocumentsView::eventFilter(QObject* watched, QEvent* event)
 
 void DocumentsView::open(int row)
 {
-    startDetached(m_state.documentFlow().showDocument(m_model->record(row), documentWindowsOver(m_state.api(), this)));
+    startDetached(m_flow.showDocument(m_model->record(row), documentWindowsOver(m_screen.api(), this)));
 }
 
 void DocumentsView::redraw()
 {
-    const QString reading = lastReadingLine(m_state.meta());
+    const QString reading = lastReadingLine(m_screen.meta());
     m_lastReading->setText(reading);
     m_lastReading->setVisible(!reading.isEmpty());
-    if (m_search->text() != m_state.searchField())
-        m_search->setText(m_state.searchField());
-    if (m_type->currentValue() != m_state.typeFilter())
-        m_type->setCurrentValue(m_state.typeFilter());
-    if (m_status->currentValue() != m_state.statusFilter())
-        m_status->setCurrentValue(m_state.statusFilter());
-    m_count->setText(QString::number(m_state.documentsTotal()) + QStringLiteral(" documents"));
-    m_model->setRecords(m_state.documents(), m_state.documentsSection().generation());
-    m_empty->setVisible(m_state.documents().empty() && !m_state.loading());
-    m_cards->setVisible(!m_state.documents().empty());
-    m_more->setVisible(m_state.documentsSection().hasMore());
+    if (m_search->text() != m_section.searchField())
+        m_search->setText(m_section.searchField());
+    if (m_type->currentValue() != m_section.typeFilter())
+        m_type->setCurrentValue(m_section.typeFilter());
+    if (m_status->currentValue() != m_section.statusFilter())
+        m_status->setCurrentValue(m_section.statusFilter());
+    m_count->setText(QString::number(m_section.documentsTotal()) + QStringLiteral(" documents"));
+    m_model->setRecords(m_section.documents(), m_section.generation());
+    m_empty->setVisible(m_section.documents().empty() && !m_screen.loading());
+    m_cards->setVisible(!m_section.documents().empty());
+    m_more->setVisible(m_section.hasMore());
     goToFirstCardWhenCurrent();
 }
 
@@ -168,11 +167,11 @@ void DocumentsView::goToFirstCardWhenCurrent()
 {
     if (!m_firstCardAsked)
         return;
-    if (!m_search->lineEdit()->hasFocus() || (!m_state.loading() && !m_state.error().isEmpty())) {
+    if (!m_search->lineEdit()->hasFocus() || (!m_screen.loading() && !m_screen.error().isEmpty())) {
         m_firstCardAsked = false;
         return;
     }
-    if (!m_state.documentsSection().listIsCurrent())
+    if (!m_section.listIsCurrent())
         return;
     m_firstCardAsked = false;
     if (m_cards->count() == 0)

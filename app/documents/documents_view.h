@@ -6,15 +6,17 @@ class QLabel;
 
 namespace ledravine {
 
-class CashHomeState;
+class DocumentFlow;
 class DocumentListModel;
-class PeriodFilter;
+class DocumentsSection;
+class SectionScreen;
 
 namespace ui {
 class Button;
 class CardColumn;
 class DropDown;
 class EmptyInfo;
+class PeriodFilter;
 class SectionScroll;
 class TextField;
 }  // namespace ui
@@ -32,7 +34,8 @@ class DocumentsView final : public QWidget
     Q_DISABLE_COPY_MOVE(DocumentsView)
 
 public:
-    explicit DocumentsView(CashHomeState& state, QWidget* parent = nullptr);
+    // Draws `section` in `screen`; a card opens through `flow`.
+    DocumentsView(SectionScreen& screen, DocumentsSection& section, DocumentFlow& flow, QWidget* parent = nullptr);
     ~DocumentsView() override;
 
     // Puts the keyboard in the search field, its text selected.
@@ -59,10 +62,12 @@ private:
     // failed.
     void goToFirstCardWhenCurrent();
 
-    CashHomeState& m_state;
+    SectionScreen& m_screen;
+    DocumentsSection& m_section;
+    DocumentFlow& m_flow;
     ui::SectionScroll* m_scroll;
     QLabel* m_lastReading;
-    PeriodFilter* m_period;
+    ui::PeriodFilter* m_period;
     ui::TextField* m_search;
     ui::DropDown* m_type;
     ui::DropDown* m_status;

@@ -94,16 +94,17 @@ CashHome::CashHome(CashApi& api, std::function<void()> onLogout, CashHomeState::
     m_banner = new ui::ErrorBanner;
     m_sections = new QStackedWidget;
     m_dayView = new DayView(state);
-    m_journalView = new JournalView(state);
+    m_journalView = new JournalView(state, state.journalSection(), state.movementOperations());
     auto* newEntry = new ui::SectionScroll;
     auto* kinds = new NewEntrySection;
     newEntry->items()->insertWidget(0, kinds);
     m_sections->addWidget(m_dayView);
-    m_documentsView = new DocumentsView(state);
+    m_documentsView = new DocumentsView(state, state.documentsSection(), state.documentFlow());
     m_sections->addWidget(m_documentsView);
     m_sections->addWidget(newEntry);
     m_sections->addWidget(m_journalView);
-    m_reportsView = new ReportsView(state, reportRunnerOver(api, this, state.reportsSection().progress()),
+    m_reportsView = new ReportsView(state, state.reportsSection(), state.reportActions(),
+                                    reportRunnerOver(api, this, state.reportsSection().progress()),
                                     ui::textAskerOver(this), [this] { openUsers(); });
     m_sections->addWidget(m_reportsView);
 

@@ -19,24 +19,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QDate dateOf(const QString& day, const QDate& fallback)
-{
-    const QDate date = QDate::fromString(day, Qt::ISODate);
-    return date.isValid() ? date : fallback;
-}
-
-QString dayText(const QDate& date)
-{
-    return date.toString(Qt::ISODate).left(10);
-}
-
 }  // namespace
 
 CashHomeState::CashHomeState(CashApi& api, std::function<void()> onLogout, Clock clock, QObject* parent)
-    : QObject(parent)
+    : SectionScreen(parent)
     , m_api(api)
     , m_onLogout(std::move(onLogout))
-    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
+    , m_period(std::move(clock))
     , m_daySection(*this)
     , m_documents(*this)
     , m_journal(*this)
@@ -51,9 +40,7 @@ CashHomeState::CashHomeState(CashApi& api, std::function<void()> onLogout, Clock
         return ReportFilters{kindFilter(), search(), typeFilter()};
     })
 {
-    m_day = today();
-    m_dateFrom = m_day;
-    m_dateTo = m_day;
+    connect(&m_period, &HomePeriod::changed, this, &CashHomeState::filterChanged);
     m_autoRefresh.setInterval(30s);
     connect(&m_autoRefresh, &QTimer::timeout, this, &CashHomeState::autoRefreshTick);
     connect(&m_runner, &OperationRunner::message, this, &CashHomeState::message);
@@ -61,11 +48,6 @@ CashHomeState::CashHomeState(CashApi& api, std::function<void()> onLogout, Clock
 }
 
 CashHomeState::~CashHomeState() = default;
-
-QString CashHomeState::today() const
-{
-    return ledravine::today(m_clock());
-}
 
 void CashHomeState::start()
 {
@@ -191,55 +173,6 @@ QCoro::Task<> CashHomeState::refreshAction()
     }
     m_syncing = false;
     Q_EMIT changed();
-}
-
-void CashHomeState::setDayAndPeriod(const QString& day)
-{
-    m_day = day;
-    m_dateFrom = day;
-    m_dateTo = day;
-}
-
-QCoro::Task<> CashHomeState::selectDay(DateChooser pick)
-{
-    QPointer<CashHomeState> guard(this);
-    const QDate last = dateOf(today(), QDate::currentDate());
-    const auto chosen = co_await pick(dateOf(m_day, last), firstBookingDay(), last);
-    if (!guard || !chosen)
-        co_return;
-    setDayAndPeriod(dayText(*chosen));
-    filterChanged();
-}
-
-QCoro::Task<> CashHomeState::selectRange(RangeChooser pick)
-{
-    QPointer<CashHomeState> guard(this);
-    const QDate last = dateOf(today(), QDate::currentDate());
-    const auto chosen = co_await pick(dateOf(m_dateFrom, last), dateOf(m_dateTo, last), firstBookingDay(), last);
-    if (!guard || !chosen)
-        co_return;
-    m_dateFrom = dayText(chosen->first);
-    m_dateTo = dayText(chosen->second);
-    if (m_dateFrom == m_dateTo)
-        m_day = m_dateFrom;
-    filterChanged();
-}
-
-void CashHomeState::showToday()
-{
-    setDayAndPeriod(today());
-    filterChanged();
-}
-
-bool CashHomeState::periodIsToday() const
-{
-    const QString now = today();
-    return m_dateFrom == now && m_dateTo == now;
-}
-
-QString CashHomeState::rangeLabel() const
-{
-    return QStringLiteral("Du ") + shortDay(m_dateFrom) + QStringLiteral(" au ") + shortDay(m_dateTo);
 }
 
 QCoro::Task<> CashHomeState::refreshAfterRunningLoad()

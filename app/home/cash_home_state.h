@@ -2,8 +2,9 @@
 
 #include "cash_api/http_exchange.h"
 #include "cash_api/json.h"
+#include "common/home_period.h"
 #include "common/operation_runner.h"
-#include "common/section_host.h"
+#include "common/section_screen.h"
 #include "documents/document_flow.h"
 #include "documents/document_windows.h"
 #include "documents/documents_section.h"
@@ -55,14 +56,14 @@ struct AccountMenuEntry
 // journal(), reports()), which this state composes; only refresh() loads
 // them. The screen redraws on changed() and shows message() in its message
 // bar. Knows no widget: every window an operation opens is handed to it.
-class CashHomeState final : public QObject, public SectionHost
+class CashHomeState final : public SectionScreen
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CashHomeState)
 
 public:
     // The local time; tests fix it.
-    using Clock = std::function<QDateTime()>;
+    using Clock = HomePeriod::Clock;
 
     // How long a message bar stays when the caller names no time.
     static constexpr std::chrono::milliseconds defaultMessageTime = OperationRunner::defaultMessageTime;
@@ -78,13 +79,13 @@ public:
     CashApi& api() const override { return m_api; }
 
     HomeSection section() const { return m_section; }
-    const QString& day() const override { return m_day; }
-    const QString& dateFrom() const override { return m_dateFrom; }
-    const QString& dateTo() const override { return m_dateTo; }
-    bool loading() const { return m_loading; }
+    const QString& day() const override { return m_period.day(); }
+    const QString& dateFrom() const override { return m_period.dateFrom(); }
+    const QString& dateTo() const override { return m_period.dateTo(); }
+    bool loading() const override { return m_loading; }
     bool syncing() const { return m_syncing; }
-    const QString& error() const { return m_error; }
-    const JsonObject& meta() const { return m_meta; }
+    const QString& error() const override { return m_error; }
+    const JsonObject& meta() const override { return m_meta; }
     const JsonObject& summary() const override { return m_summary; }
     const QTimer& autoRefresh() const { return m_autoRefresh; }
 
@@ -113,7 +114,11 @@ public:
     const JsonList& closings() const { return m_reports.closings(); }
 
     // Today in the state's clock, YYYY-MM-DD.
-    QString today() const;
+    QString today() const { return m_period.today(); }
+
+    // The day and the period; a change reloads the section shown.
+    HomePeriod& period() override { return m_period; }
+    const HomePeriod& period() const { return m_period; }
 
     // The screen is shown for the first time: starts a refresh without
     // waiting, then the 30-second automatic refresh.
@@ -130,7 +135,7 @@ public:
     // refresh runs. Never fails: a failure leaves every field of the failed
     // step as it was and its cleaned message in error(). With `more`, the
     // documents and the journal append their next page.
-    QCoro::Task<> refresh(bool more = false);
+    QCoro::Task<> refresh(bool more = false) override;
 
     // The refresh button of the top bar. Outside the documents section, a
     // plain refresh. In it, a Sage read request: `syncing` while it runs
@@ -143,22 +148,13 @@ public:
     // Tests shorten the wait.
     void setSageReadTiming(SageReadTiming timing) { m_sageReadTiming = timing; }
 
-    // The day picker `pick`: a chosen day becomes the day and the whole
-    // period, then a refresh starts. Dismissed: nothing changes.
-    QCoro::Task<> selectDay(DateChooser pick);
-
-    // The period picker `pick`: a chosen period is stored (a single day also
-    // moves the day), then a refresh starts. Dismissed: nothing changes.
-    QCoro::Task<> selectRange(RangeChooser pick);
-
-    // "Aujourd’hui": day and period become today, then a refresh starts.
-    void showToday();
-
-    // The period is exactly today to today ("Aujourd’hui" is then absent).
-    bool periodIsToday() const;
-
-    // "Du DD/MM/YYYY au DD/MM/YYYY".
-    QString rangeLabel() const;
+    // The period's pickers and "Aujourd’hui", as HomePeriod has them; a
+    // change starts a refresh.
+    QCoro::Task<> selectDay(DateChooser pick) { return m_period.selectDay(std::move(pick)); }
+    QCoro::Task<> selectRange(RangeChooser pick) { return m_period.selectRange(std::move(pick)); }
+    void showToday() { m_period.showToday(); }
+    bool periodIsToday() const { return m_period.periodIsToday(); }
+    QString rangeLabel() const { return m_period.rangeLabel(); }
 
     // Clears the session, then runs the logout callback.
     QCoro::Task<> logout();
@@ -174,7 +170,7 @@ public:
     // How the operations of the sections run and report; the operations on
     // recorded movements; the flow from a document to its payments; the
     // reports and the closing of the day.
-    OperationRunner& runner() { return m_runner; }
+    OperationRunner& runner() override { return m_runner; }
     MovementOperations& movementOperations() { return m_movementOperations; }
     DocumentFlow& documentFlow() { return m_documentFlow; }
     ReportActions& reportActions() { return m_reportActions; }
@@ -193,7 +189,6 @@ public:
     void filterChanged() override;
 
 Q_SIGNALS:
-    void changed();
     // A message for the transient message bar.
     void message(const QString& text, std::chrono::milliseconds duration);
 
@@ -204,17 +199,13 @@ private:
     void reloadShownList();
     // A refresh once the running load, if any, is over.
     QCoro::Task<> refreshAfterRunningLoad();
-    void setDayAndPeriod(const QString& day);
     QCoro::Task<> loadSection(HomeSection section, bool more);
 
     CashApi& m_api;
     std::function<void()> m_onLogout;
-    Clock m_clock;
+    HomePeriod m_period;
 
     HomeSection m_section = HomeSection::Day;
-    QString m_day;
-    QString m_dateFrom;
-    QString m_dateTo;
     bool m_loading = false;
     bool m_syncing = false;
     // A section or filter change came while a load ran.

@@ -6,7 +6,7 @@
 #include "cash_api/records.h"
 #include "home/cash_home_state.h"
 #include "home/metrics_grid.h"
-#include "home/period_filter.h"
+#include "common/period_view.h"
 #include "movements/movement_entry.h"
 #include "movements/movement_list.h"
 #include "seams/detached.h"
@@ -48,7 +48,8 @@ DayView::DayView(CashHomeState& state, QWidget* parent)
 
     auto* items = scroll->items();
     int at = 0;
-    items->insertWidget(at++, new ui::SectionHeading(QStringLiteral("Situation de caisse"), makeDayButton(state)));
+    items->insertWidget(at++,
+                        new ui::SectionHeading(QStringLiteral("Situation de caisse"), dayButtonOver(state.period())));
     m_identity->setFont(ui::bodyFont(15));
     m_identity->setStyleSheet(QStringLiteral("color: %1;").arg(ui::colors::muted.name()));
     items->insertWidget(at++, m_identity);

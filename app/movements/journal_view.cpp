@@ -1,15 +1,21 @@
 #include "movements/journal_view.h"
 
-#include "home/cash_home_state.h"
-#include "home/period_filter.h"
+#include "common/home_period.h"
+#include "common/period_view.h"
+#include "common/section_screen.h"
+#include "movements/journal_section.h"
 #include "movements/movement_entry.h"
 #include "movements/movement_list.h"
+#include "movements/movement_operations.h"
+#include "movements/movement_windows.h"
 #include "seams/detached.h"
 #include "ui/button.h"
 #include "ui/drop_down.h"
 #include "ui/empty_info.h"
 #include "ui/section_heading.h"
+#include "ui/period_filter.h"
 #include "ui/section_scroll.h"
+#include "ui/text_line.h"
 #include "ui/theme.h"
 
 #include <QLabel>
@@ -17,13 +23,16 @@
 
 namespace ledravine {
 
-JournalView::JournalView(CashHomeState& state, QWidget* parent)
+JournalView::JournalView(SectionScreen& screen, JournalSection& section, MovementOperations& operations,
+                         QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_screen(screen)
+    , m_section(section)
+    , m_operations(operations)
     , m_scroll(new ui::SectionScroll)
-    , m_period(new PeriodFilter(state))
+    , m_period(periodFilterOver(screen.period()))
     , m_kind(new ui::DropDown(QStringLiteral("Type")))
-    , m_count(new QLabel)
+    , m_count(ui::textLine(QString(), ui::colors::muted))
     , m_empty(new ui::EmptyInfo(QStringLiteral("Aucun mouvement pour cette période.")))
     , m_list(new MovementList)
     , m_more(new ui::Button(QStringLiteral("Afficher la suite"), ui::Button::Variant::Text))
@@ -34,8 +43,6 @@ JournalView::JournalView(CashHomeState& state, QWidget* parent)
 
     m_kind->setChoices(kindChoices());
     m_kind->setFixedWidth(200);
-    m_count->setFont(ui::bodyFont(15));
-    m_count->setStyleSheet(QStringLiteral("color: %1;").arg(ui::colors::muted.name()));
 
     auto* items = m_scroll->items();
     int at = 0;
@@ -47,13 +54,12 @@ JournalView::JournalView(CashHomeState& state, QWidget* parent)
     items->insertWidget(at++, m_list);
     items->insertWidget(at++, m_more, 0, Qt::AlignHCenter);
 
-    connect(m_kind, &ui::DropDown::valueChosen, this,
-            [this](const QString& kind) { m_state.journalSection().setKindFilter(kind); });
-    connect(m_more, &ui::Button::clicked, this, [this] { startDetached(m_state.refresh(true)); });
+    connect(m_kind, &ui::DropDown::valueChosen, this, [this](const QString& kind) { m_section.setKindFilter(kind); });
+    connect(m_more, &ui::Button::clicked, this, [this] { startDetached(m_screen.refresh(true)); });
     connect(m_list, &MovementList::movementChosen, this, [this](const JsonObject& movement) {
-        startDetached(m_state.movementOperations().showMovement(movement, movementWindowsOver(m_state.api(), this)));
+        startDetached(m_operations.showMovement(movement, movementWindowsOver(m_screen.api(), this)));
     });
-    connect(&m_state, &CashHomeState::changed, this, &JournalView::redraw);
+    connect(&m_screen, &SectionScreen::changed, this, &JournalView::redraw);
     redraw();
 }
 
@@ -61,13 +67,13 @@ JournalView::~JournalView() = default;
 
 void JournalView::redraw()
 {
-    if (m_kind->currentValue() != m_state.kindFilter())
-        m_kind->setCurrentValue(m_state.kindFilter());
-    m_count->setText(QString::number(m_state.movementsTotal()) + QStringLiteral(" mouvements"));
-    m_list->setRecords(m_state.movements(), m_state.journalSection().generation());
-    m_empty->setVisible(m_state.movements().empty() && !m_state.loading());
-    m_list->setVisible(!m_state.movements().empty());
-    m_more->setVisible(m_state.journalSection().hasMore());
+    if (m_kind->currentValue() != m_section.kindFilter())
+        m_kind->setCurrentValue(m_section.kindFilter());
+    m_count->setText(QString::number(m_section.movementsTotal()) + QStringLiteral(" mouvements"));
+    m_list->setRecords(m_section.movements(), m_section.generation());
+    m_empty->setVisible(m_section.movements().empty() && !m_screen.loading());
+    m_list->setVisible(!m_section.movements().empty());
+    m_more->setVisible(m_section.hasMore());
 }
 
 }  // namespace ledravine

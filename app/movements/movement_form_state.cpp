@@ -40,11 +40,6 @@ QList<std::pair<QString, QString>> paymentModes(const std::optional<JsonObject>&
     return choices;
 }
 
-QDate firstBookingDay()
-{
-    return QDate(2000, 1, 1);
-}
-
 QCoro::Task<std::optional<QString>> chooseBookingDay(DateChooser chooser, QString current, QDate last)
 {
     QDate initial = QDate::fromString(current, Qt::ISODate);

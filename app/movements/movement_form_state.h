@@ -3,6 +3,7 @@
 #include "cash_api/json.h"
 #include "cash_api/movement_kinds.h"
 #include "common/form_save.h"
+#include "common/home_period.h"
 #include "seams/choosers.h"
 
 #include <QDate>
@@ -39,9 +40,6 @@ QString editableAmount(const Json& cents);
 // "Partiel" always, "Complet" only when `doc`'s amount comes from the Sage
 // header. Empty without a document.
 QList<std::pair<QString, QString>> paymentModes(const std::optional<JsonObject>& doc);
-
-// The first day a movement may be booked on: 2000-01-01.
-QDate firstBookingDay();
 
 // Asks `chooser` for a booking day between firstBookingDay() and `last`,
 // starting on `current` (or `last` when it does not read as a day). The day

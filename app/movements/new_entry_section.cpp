@@ -3,9 +3,9 @@
 #include "cash_api/movement_kinds.h"
 #include "ui/list_card.h"
 #include "ui/section_heading.h"
+#include "ui/text_line.h"
 #include "ui/theme.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace ledravine {
@@ -34,11 +34,8 @@ NewEntrySection::NewEntrySection(QWidget* parent)
 
     layout->addWidget(new ui::SectionHeading(QStringLiteral("Saisir un mouvement"), nullptr, this));
 
-    auto* line =
-        new QLabel(QStringLiteral("Les versements peuvent être liés à une pièce Sage ou à un compte client."), this);
-    line->setWordWrap(true);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(ui::colors::muted.name()));
-    layout->addWidget(line);
+    layout->addWidget(ui::textLine(
+        QStringLiteral("Les versements peuvent être liés à une pièce Sage ou à un compte client."), ui::colors::muted));
     layout->addSpacing(4);
 
     for (const EntryKind& kind : entryKinds()) {

@@ -40,6 +40,9 @@ public:
     ReportActions(OperationRunner& runner, const SectionHost& host, FiltersShown filters, QObject* parent = nullptr);
     ~ReportActions() override;
 
+    // The filters of the other sections shown now.
+    ReportFilters filters() const { return m_filters(); }
+
     // Runs the report of `card` in `format` through the runner, on the period
     // and filters shown now.
     QCoro::Task<> report(ReportCard::Report card, CashReportFormat format, ReportRunner run);

@@ -1,8 +1,12 @@
 #include "reports/reports_view.h"
 
 #include "cash_api/cash_api.h"
-#include "home/cash_home_state.h"
-#include "home/period_filter.h"
+#include "common/home_period.h"
+#include "common/period_view.h"
+#include "ui/period_filter.h"
+#include "common/section_screen.h"
+#include "reports/report_actions.h"
+#include "reports/reports_section.h"
 #include "seams/detached.h"
 #include "ui/button.h"
 #include "ui/card_row.h"
@@ -22,16 +26,12 @@ namespace ledravine {
 
 using ui::textLine;
 
-namespace {
-
-const QColor kAccent(0x2E, 0x96, 0xC7);
-
-}  // namespace
-
-ReportsView::ReportsView(CashHomeState& state, ReportRunner run, TextAsker ask, std::function<void()> openUsers,
-                         QWidget* parent)
+ReportsView::ReportsView(SectionScreen& screen, ReportsSection& section, ReportActions& actions, ReportRunner run,
+                         TextAsker ask, std::function<void()> openUsers, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_screen(screen)
+    , m_section(section)
+    , m_actions(actions)
     , m_filterLine(textLine(QString(), ui::colors::muted))
     , m_progress(new QWidget)
     , m_progressLine(textLine(QString(), ui::colors::navy))
@@ -51,7 +51,7 @@ ReportsView::ReportsView(CashHomeState& state, ReportRunner run, TextAsker ask, 
     auto* items = scroll->items();
     int at = 0;
     items->insertWidget(at++, new ui::SectionHeading(QStringLiteral("États et impressions")));
-    items->insertWidget(at++, new PeriodFilter(state));
+    items->insertWidget(at++, periodFilterOver(screen.period()));
     items->insertWidget(at++,
                         textLine(QStringLiteral("Les impressions reprennent la période et les filtres du journal "
                                                 "ou des documents Sage."),
@@ -64,7 +64,7 @@ ReportsView::ReportsView(CashHomeState& state, ReportRunner run, TextAsker ask, 
         ui::CardRow row;
         row.icon = report.icon;
         row.badgeBackground = ui::colors::tintBlue;
-        row.badgeForeground = kAccent;
+        row.badgeForeground = ui::colors::primary;
         row.title = report.title;
         row.subtitle = report.subtitle;
         auto* card = new ui::ListCard(row);
@@ -73,8 +73,8 @@ ReportsView::ReportsView(CashHomeState& state, ReportRunner run, TextAsker ask, 
         auto* excel = new ui::IconButton(ui::icons::gridOn, QStringLiteral("Exporter en Excel"));
         card->addTrailingWidget(pdf);
         card->addTrailingWidget(excel);
-        const auto start = [&state, run, which = report.report](CashReportFormat format) {
-            startDetached(state.reportActions().report(which, format, run));
+        const auto start = [&actions, run, which = report.report](CashReportFormat format) {
+            startDetached(actions.report(which, format, run));
         };
         connect(card, &ui::ListCard::clicked, this, [start] { start(CashReportFormat::pdf); });
         connect(pdf, &ui::IconButton::clicked, this, [start] { start(CashReportFormat::pdf); });
@@ -93,10 +93,11 @@ ReportsView::ReportsView(CashHomeState& state, ReportRunner run, TextAsker ask, 
     progress->addWidget(m_progressLine);
     progress->addWidget(m_progressBar);
     items->insertWidget(at++, m_progress);
-    connect(&state.reportsSection().progress(), &ReportProgress::changed, this, &ReportsView::showProgress);
+    connect(&section.progress(), &ReportProgress::changed, this, &ReportsView::showProgress);
     showProgress();
 
-    items->insertWidget(at++, new ui::SectionHeading(QStringLiteral("Clôture de caisse"), makeDayButton(state)));
+    items->insertWidget(at++,
+                        new ui::SectionHeading(QStringLiteral("Clôture de caisse"), dayButtonOver(screen.period())));
     auto* block = new QWidget;
     block->setObjectName(QStringLiteral("closingBlock"));
     block->setAttribute(Qt::WA_StyledBackground);
@@ -109,7 +110,7 @@ ReportsView::ReportsView(CashHomeState& state, ReportRunner run, TextAsker ask, 
     column->addWidget(m_closed);
     column->addWidget(m_close, 0, Qt::AlignLeft);
     items->insertWidget(at++, block);
-    connect(m_close, &ui::Button::clicked, this, [&state, ask] { startDetached(state.reportActions().closeDay(ask)); });
+    connect(m_close, &ui::Button::clicked, this, [&actions, ask] { startDetached(actions.closeDay(ask)); });
 
     items->insertWidget(at++, new ui::SectionHeading(QStringLiteral("Clôtures récentes")));
     items->insertWidget(at++, m_noClosing);
@@ -122,7 +123,7 @@ ReportsView::ReportsView(CashHomeState& state, ReportRunner run, TextAsker ask, 
     ui::CardRow users;
     users.icon = ui::icons::manageAccounts;
     users.badgeBackground = ui::colors::tintBlue;
-    users.badgeForeground = kAccent;
+    users.badgeForeground = ui::colors::primary;
     users.title = QStringLiteral("Comptes caissiers");
     users.subtitle = QStringLiteral("Créer et gérer les utilisateurs de cette caisse.");
     users.chevron = true;
@@ -131,7 +132,7 @@ ReportsView::ReportsView(CashHomeState& state, ReportRunner run, TextAsker ask, 
     items->insertWidget(at++, m_usersCard);
     connect(m_usersCard, &ui::ListCard::clicked, this, [openUsers] { openUsers(); });
 
-    connect(&state, &CashHomeState::changed, this, &ReportsView::redraw);
+    connect(&screen, &SectionScreen::changed, this, &ReportsView::redraw);
     redraw();
 }
 
@@ -144,12 +145,13 @@ QList<ui::ListCard*> ReportsView::closingCards() const
 
 void ReportsView::redraw()
 {
-    const QString filters = ledravine::filterLine(m_state.kindFilter(), m_state.typeFilter(), m_state.search());
+    const ReportFilters shown = m_actions.filters();
+    const QString filters = ledravine::filterLine(shown.movementKind, shown.typeFilter, shown.search);
     m_filterLine->setText(filters);
     m_filterLine->setAccessibleName(filters);
     m_filterLine->setVisible(!filters.isEmpty());
 
-    const JsonObject& summary = m_state.summary();
+    const JsonObject& summary = m_screen.summary();
     m_expected->setText(expectedBalanceLine(summary));
     m_expected->setAccessibleName(m_expected->text());
     m_closed->setText(closedDayLine(summary));
@@ -157,17 +159,17 @@ void ReportsView::redraw()
     m_closed->setVisible(!dayIsOpen(summary));
     m_close->setVisible(dayIsOpen(summary));
 
-    if (m_shownClosings != m_state.closings())
+    if (m_shownClosings != m_section.closings())
         showClosings();
 
-    const bool owner = m_state.api().accountOwner();
+    const bool owner = m_screen.api().accountOwner();
     m_ownerHeading->setVisible(owner);
     m_usersCard->setVisible(owner);
 }
 
 void ReportsView::showProgress()
 {
-    const ReportProgress& progress = m_state.reportsSection().progress();
+    const ReportProgress& progress = m_section.progress();
     const QString line = progress.line();
     m_progressLine->setText(line);
     m_progressLine->setAccessibleName(line);
@@ -182,7 +184,7 @@ void ReportsView::showClosings()
 {
     for (ui::ListCard* card : closingCards())
         delete card;
-    m_shownClosings = m_state.closings();
+    m_shownClosings = m_section.closings();
     for (const JsonObject& closing : m_shownClosings) {
         ui::CardRow row;
         row.title = closingTitle(closing);

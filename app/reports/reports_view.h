@@ -13,7 +13,9 @@ class QProgressBar;
 
 namespace ledravine {
 
-class CashHomeState;
+class ReportActions;
+class ReportsSection;
+class SectionScreen;
 
 namespace ui {
 class Button;
@@ -26,17 +28,18 @@ class SectionHeading;
 // report cards (the card or its PDF button prints, its grid button saves a
 // workbook), the progress of the reports being built, the closing block of the day shown with "Clôturer cette
 // journée", the recent closings and, for the owner, the cashier accounts
-// card. It draws the home state and loads nothing itself.
+// card. It draws the section in its screen and loads nothing itself.
 class ReportsView final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ReportsView)
 
 public:
-    // `run` builds the reports, `ask` shows the closing dialog, `openUsers`
-    // opens the cashier accounts screen.
-    ReportsView(CashHomeState& state, ReportRunner run, TextAsker ask, std::function<void()> openUsers,
-                QWidget* parent = nullptr);
+    // The buttons go through `actions`: `run` builds the reports, `ask`
+    // shows the closing dialog; `openUsers` opens the cashier accounts
+    // screen.
+    ReportsView(SectionScreen& screen, ReportsSection& section, ReportActions& actions, ReportRunner run, TextAsker ask,
+                std::function<void()> openUsers, QWidget* parent = nullptr);
     ~ReportsView() override;
 
     QLabel* filterLine() const { return m_filterLine; }
@@ -56,7 +59,9 @@ private:
     void showClosings();
     void showProgress();
 
-    CashHomeState& m_state;
+    SectionScreen& m_screen;
+    ReportsSection& m_section;
+    ReportActions& m_actions;
     QLabel* m_filterLine;
     QWidget* m_progress;
     QLabel* m_progressLine;

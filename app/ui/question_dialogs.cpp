@@ -60,9 +60,8 @@ QCoro::Task<std::optional<QString>> askText(QPointer<QWidget> host, TextRequest 
         field->setKeyboard(TextField::Keyboard::Decimal);
     dialog->bodyLayout()->addWidget(field);
     if (request.liveLine) {
-        auto* live = textLine(request.liveLine(request.initial), colors::navy);
+        auto* live = textLine(request.liveLine(request.initial), colors::muted);
         live->setObjectName(QStringLiteral("liveLine"));
-        live->setStyleSheet(QStringLiteral("color: %1;").arg(colors::muted.name()));
         live->setVisible(!live->text().isEmpty());
         dialog->bodyLayout()->addWidget(live);
         QObject::connect(field, &TextField::textChanged, live,

@@ -6,7 +6,7 @@
 #include "movements/movement_detail_dialog.h"
 #include "movements/movement_list.h"
 #include "movements/movement_list_model.h"
-#include "home/period_filter.h"
+#include "ui/period_filter.h"
 #include "ui/bottom_navigation_bar.h"
 #include "ui/button.h"
 #include "ui/card_list.h"

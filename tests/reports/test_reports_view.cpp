@@ -57,7 +57,8 @@ private Q_SLOTS:
         HomeFixture home;
         home.open({.owner = owner});
         bool opened = false;
-        ReportsView view(home.state(), {}, {}, [&opened] { opened = true; });
+        ReportsView view(home.state(), home.state().reportsSection(), home.state().reportActions(), {}, {},
+                         [&opened] { opened = true; });
         view.resize(900, 1400);
         view.show();
         QCOMPARE(view.usersCard()->isVisible(), owner);
@@ -79,7 +80,7 @@ private Q_SLOTS:
                    R"({"items":[{"day":"2024-06-03","counted_cents":1230000,)"
                    R"("expected_cents":1234550,"difference_cents":-4550}]})");
         home.open();
-        ReportsView view(home.state(), {}, {}, [] {});
+        ReportsView view(home.state(), home.state().reportsSection(), home.state().reportActions(), {}, {}, [] {});
         view.resize(900, 1400);
         view.show();
         QVERIFY(view.closeButton()->isVisible());
@@ -106,7 +107,7 @@ private Q_SLOTS:
             asked.append(request);
             co_return;
         };
-        ReportsView view(home.state(), run, {}, [] {});
+        ReportsView view(home.state(), home.state().reportsSection(), home.state().reportActions(), run, {}, [] {});
         view.resize(900, 1400);
         view.show();
         QCOMPARE(view.reportCards().size(), 5);
@@ -133,7 +134,8 @@ private Q_SLOTS:
         QWidget window;
         window.resize(900, 700);
         ReportsView* view = new ReportsView(
-            home.state(), {}, ui::textAskerOver(&window), [] {}, &window);
+            home.state(), home.state().reportsSection(), home.state().reportActions(), {}, ui::textAskerOver(&window),
+            [] {}, &window);
         view->resize(900, 700);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -192,8 +194,8 @@ private Q_SLOTS:
         QWidget host;
         host.resize(1280, 900);
         ReportsView view(
-            home.state(), reportRunnerOver(home.api(), &host, home.state().reportsSection().progress(), services), {},
-            [] {}, &host);
+            home.state(), home.state().reportsSection(), home.state().reportActions(),
+            reportRunnerOver(home.api(), &host, home.state().reportsSection().progress(), services), {}, [] {}, &host);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         QVERIFY(!view.progressBar()->isVisible());
@@ -250,8 +252,8 @@ private Q_SLOTS:
         QWidget host;
         host.resize(1280, 900);
         ReportsView view(
-            home.state(), reportRunnerOver(home.api(), &host, home.state().reportsSection().progress(), services), {},
-            [] {}, &host);
+            home.state(), home.state().reportsSection(), home.state().reportActions(),
+            reportRunnerOver(home.api(), &host, home.state().reportsSection().progress(), services), {}, [] {}, &host);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         view.reportCards().first()->click();
