@@ -5,7 +5,7 @@
 #include "cash_api/endpoints.h"
 #include "cash_api/paged_list.h"
 #include "cash_api/records.h"
-#include "movements/movement_detail.h"
+#include "cash_api/movement_histories.h"
 #include "print/cash_print.h"
 #include "print/saved_file.h"
 
@@ -229,7 +229,7 @@ ParsedExportCommand parseExportCommand(const QStringList& arguments)
         return usageError(QStringLiteral("Commande manquante : journal, documents ou voucher."));
 
     ExportCommand command;
-    const QString name = arguments.first();
+    const QString& name = arguments.first();
     if (name == kJournal)
         command.report = ExportCommand::Report::Journal;
     else if (name == kDocuments)

@@ -1,7 +1,6 @@
 #include "movements/movement_detail.h"
 
 #include "cash_api/cash_api.h"
-#include "cash_api/endpoints.h"
 #include "cash_api/formatting.h"
 #include "cash_api/movement_kinds.h"
 #include "cash_api/records.h"
@@ -28,17 +27,6 @@ constexpr std::array<OptionalLine, 6> optionalLines{{
     {"external_ref", "Référence : "},
     {"note", "Note : "},
 }};
-
-// A history of a payment; its failure reads as an empty history.
-QCoro::Task<JsonList> historyOf(CashApi& api, QString path)
-{
-    try {
-        const JsonObject reply = co_await api.get(std::move(path));
-        co_return listOf(valueAt(reply, "items"));
-    } catch (...) {
-        co_return JsonList{};
-    }
-}
 
 }  // namespace
 
@@ -106,23 +94,6 @@ QList<DetailButton> detailButtons(const JsonObject& movement, const CashApi& api
 MovementDetail movementDetail(const JsonObject& movement, const CashApi& api)
 {
     return MovementDetail{detailTitle(movement), detailLines(movement), detailButtons(movement, api), movement};
-}
-
-QCoro::Task<JsonObject> withHistories(CashApi& api, JsonObject movement)
-{
-    const MovementRecord record(movement);
-    if (!record.isPayment())
-        co_return movement;
-    JsonList allocations;
-    JsonList corrections;
-    if (const auto id = record.id()) {
-        const QString base = endpoints::movement(*id);
-        allocations = co_await historyOf(api, base + QStringLiteral("/affectations"));
-        corrections = co_await historyOf(api, base + QStringLiteral("/modifications"));
-    }
-    movement["allocation_history"] = Json(std::move(allocations));
-    movement["edit_history"] = Json(std::move(corrections));
-    co_return movement;
 }
 
 }  // namespace ledravine

@@ -81,12 +81,6 @@ QList<DetailButton> detailButtons(const JsonObject& movement, const CashApi& api
 // Title, lines, buttons and the record together.
 MovementDetail movementDetail(const JsonObject& movement, const CashApi& api);
 
-// The record with the histories of a payment attached: "allocation_history"
-// first, then (and only then) "edit_history", each a failed request reading
-// as an empty list. Other kinds come back unchanged, without a request. An
-// id that is not a whole number asks nothing and reads as empty histories.
-QCoro::Task<JsonObject> withHistories(CashApi& api, JsonObject movement);
-
 // What showing a movement is handed: opens the detail until it closes and
 // completes with the button that closed it (a tap outside or Escape is
 // DetailAction::Close). `stayOpen` runs the buttons that leave it open.

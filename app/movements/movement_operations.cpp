@@ -2,6 +2,7 @@
 
 #include "cash_api/cash_api.h"
 #include "cash_api/endpoints.h"
+#include "cash_api/movement_histories.h"
 #include "cash_api/records.h"
 #include "seams/detached.h"
 
