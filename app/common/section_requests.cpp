@@ -28,6 +28,18 @@ QCoro::Task<MetaAndPage> metaAndPage(CashApi& api, QString path, Query query)
     co_return MetaAndPage{std::move(*meta), std::move(*page)};
 }
 
+void PagedRecords::take(const JsonObject& page, bool more)
+{
+    const qint64 total = totalOf(page);
+    JsonList items = listOf(valueAt(page, "items"));
+    m_total = total;
+    if (!more) {
+        m_records.clear();
+        ++m_generation;
+    }
+    m_records.insert(m_records.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+}
+
 qint64 totalOf(const JsonObject& reply)
 {
     const Json& total = valueAt(reply, "total");

@@ -71,7 +71,7 @@ QList<std::pair<QString, QString>> DocumentsSection::query(bool more) const
     query.append({QStringLiteral("date_from"), m_host.dateFrom()});
     query.append({QStringLiteral("date_to"), m_host.dateTo()});
     query.append({QStringLiteral("limit"), QString::number(pageSize)});
-    query.append({QStringLiteral("offset"), QString::number(more ? m_documents.size() : 0)});
+    query.append({QStringLiteral("offset"), QString::number(more ? m_documents.records().size() : 0)});
     return query;
 }
 
@@ -80,18 +80,12 @@ QCoro::Task<> DocumentsSection::load(bool more)
     QPointer<DocumentsSection> guard(this);
     const QList<std::pair<QString, QString>> asked = query(more);
     MetaAndPage answer = co_await metaAndPage(m_host.api(), endpoints::documents, asked);
-    const qint64 total = totalOf(answer.page);
     if (!guard)
         co_return;
-    JsonList items = listOf(valueAt(answer.page, "items"));
+    m_documents.take(answer.page, more);
     m_host.adoptMeta(std::move(answer.meta));
-    m_documentsTotal = total;
-    if (!more) {
-        m_documents.clear();
+    if (!more)
         m_shownQuery = asked;
-        ++m_generation;
-    }
-    m_documents.insert(m_documents.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
 }
 
 }  // namespace ledravine

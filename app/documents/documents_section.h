@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cash_api/json.h"
+#include "common/section_requests.h"
 
 #include <QObject>
 #include <QString>
@@ -35,12 +36,12 @@ public:
     // The text of the search field, as typed.
     const QString& searchField() const { return m_searchField; }
     const QTimer& searchDebounce() const { return m_searchDebounce; }
-    const JsonList& documents() const { return m_documents; }
-    qint64 documentsTotal() const { return m_documentsTotal; }
+    const JsonList& documents() const { return m_documents.records(); }
+    qint64 documentsTotal() const { return m_documents.total(); }
     // Grows by one every time the list is replaced rather than appended to.
-    int generation() const { return m_generation; }
+    int generation() const { return m_documents.generation(); }
     // The server has more documents than are loaded.
-    bool hasMore() const { return qint64(m_documents.size()) < m_documentsTotal; }
+    bool hasMore() const { return m_documents.hasMore(); }
 
     // A keystroke in the search field: restarts the 350 ms debounce, after
     // which `search` takes the trimmed text and the section reloads.
@@ -77,11 +78,9 @@ private:
     QString m_typeFilter;
     QString m_searchField;
     QTimer m_searchDebounce;
-    JsonList m_documents;
+    PagedRecords m_documents;
     // The query the first page of m_documents was asked with.
     QList<std::pair<QString, QString>> m_shownQuery;
-    qint64 m_documentsTotal = 0;
-    int m_generation = 0;
 };
 
 }  // namespace ledravine

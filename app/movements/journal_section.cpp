@@ -42,7 +42,7 @@ QList<std::pair<QString, QString>> JournalSection::query(bool more) const
         {QStringLiteral("date_to"), m_host.dateTo()},
         {QStringLiteral("kind"), m_kindFilter},
         {QStringLiteral("limit"), QString::number(pageSize)},
-        {QStringLiteral("offset"), QString::number(more ? m_movements.size() : 0)},
+        {QStringLiteral("offset"), QString::number(more ? m_movements.records().size() : 0)},
     };
 }
 
@@ -51,19 +51,12 @@ QCoro::Task<> JournalSection::load(bool more)
     QPointer<JournalSection> guard(this);
     CashApi& api = m_host.api();
     MetaAndPage answer = co_await metaAndPage(api, endpoints::movements, query(more));
-    const qint64 total = totalOf(answer.page);
     if (!guard)
         co_return;
-    JsonList items = listOf(valueAt(answer.page, "items"));
+    m_movements.take(answer.page, more);
     m_host.adoptMeta(std::move(answer.meta));
     // The meta reply set the locked day first; the journal's own word wins.
     api.adoptLockedUntil(textAt(answer.page, "locked_until"));
-    m_movementsTotal = total;
-    if (!more) {
-        m_movements.clear();
-        ++m_generation;
-    }
-    m_movements.insert(m_movements.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
 }
 
 }  // namespace ledravine

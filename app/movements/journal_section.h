@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cash_api/json.h"
+#include "common/section_requests.h"
 #include "seams/choice.h"
 
 #include <QList>
@@ -33,12 +34,12 @@ public:
     ~JournalSection() override;
 
     const QString& kindFilter() const { return m_kindFilter; }
-    const JsonList& movements() const { return m_movements; }
-    qint64 movementsTotal() const { return m_movementsTotal; }
-    bool hasMore() const { return qint64(m_movements.size()) < m_movementsTotal; }
+    const JsonList& movements() const { return m_movements.records(); }
+    qint64 movementsTotal() const { return m_movements.total(); }
+    bool hasMore() const { return m_movements.hasMore(); }
     // Grows by one every time the list is replaced rather than appended to,
     // so a view can tell a new page from a new list.
-    int generation() const { return m_generation; }
+    int generation() const { return m_movements.generation(); }
 
     // Stores the kind filter ("" for all) and reloads from the first page.
     void setKindFilter(const QString& kind);
@@ -55,9 +56,7 @@ public:
 private:
     SectionHost& m_host;
     QString m_kindFilter;
-    JsonList m_movements;
-    qint64 m_movementsTotal = 0;
-    int m_generation = 0;
+    PagedRecords m_movements;
 };
 
 }  // namespace ledravine
