@@ -3,6 +3,7 @@
 #include "cash_api/cash_error.h"
 #include "print/page_canvas.h"
 #include "print/pdf_file.h"
+#include "ui/palette.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -45,8 +46,8 @@ constexpr qsizetype kShapedTextsKept = 512;
 // through the text layout.
 constexpr char16_t kCharsKept = 0x2100;
 
-const QColor kNavy(0x16, 0x32, 0x4A);
-const QColor kAccent(0x2E, 0x96, 0xC7);
+const QColor kNavy = ui::colors::navy;
+const QColor kAccent = ui::colors::primary;
 const QColor kPaleBlue(0xEA, 0xF6, 0xFA);
 const QColor kLightGrey(0xE0, 0xE0, 0xE0);
 const QColor kGrey(0x61, 0x61, 0x61);
