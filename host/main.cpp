@@ -166,6 +166,7 @@ int main(int argc, char* argv[])
     const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
 #endif
     std::vector<const char*> entryArguments;
+    entryArguments.reserve(arguments.size());
     for (const std::string& argument : arguments)
         entryArguments.push_back(argument.c_str());
     // The application lives in data/ beside the program, never on a search

@@ -52,7 +52,9 @@ void printAccounts(const SandboxOptions& options, SandboxServices& services)
 
 }  // namespace
 
-int main(int argc, char** argv)
+// What may escape before the try below is running out of memory while reading
+// the options: ending on std::terminate is right for it.
+int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape): only out-of-memory escapes
 {
     const auto parsed = SandboxOptions::parse(argc, argv);
     if (const auto* mistake = std::get_if<std::string>(&parsed)) {
@@ -126,7 +128,9 @@ int main(int argc, char** argv)
         std::cout << "listening on http://" << options.host << ':' << port << std::endl;
         server.run();
         // A stop that came from elsewhere than a signal still has to release the waiting thread.
-        pthread_kill(stopper.native_handle(), SIGTERM);
+        // SIGTERM is blocked everywhere and taken by that thread's sigwait:
+        // this wakes it, it does not end it.
+        pthread_kill(stopper.native_handle(), SIGTERM);  // NOLINT(bugprone-bad-signal-to-kill-thread): wakes sigwait
         stopper.join();
     } catch (const std::exception& error) {
         std::cerr << "ledravine-sandbox: " << error.what() << '\n';

@@ -195,7 +195,7 @@ using Clock = std::chrono::steady_clock;
 // The request line and the header block are refused past these sizes, before
 // the rest is read.
 constexpr std::size_t maxRequestLineBytes = 8192;
-constexpr std::size_t maxHeadBytes = 32 * 1024;
+constexpr std::size_t maxHeadBytes = std::size_t{32} * 1024;
 // The whole of one request, head and body, must arrive within this time (or
 // the head time when longer), so a client that sends a byte now and then holds
 // a worker for no longer.
@@ -642,7 +642,7 @@ SandboxServer::SandboxServer(SandboxServices& services, Options options)
         [](const httplib::Request& request, httplib::Response& response, std::exception_ptr failure) {
             std::string cause = "unknown exception";
             try {
-                std::rethrow_exception(failure);
+                std::rethrow_exception(std::move(failure));
             } catch (const std::exception& error) {
                 cause = error.what();
             } catch (...) {

@@ -57,14 +57,14 @@ public:
     void stop();
 
     // Bodies above this size are refused with 413.
-    static constexpr std::size_t maxBodyBytes = 256 * 1024;
+    static constexpr std::size_t maxBodyBytes = std::size_t{256} * 1024;
 
 private:
     // The body is `text` as sent when there is one (an answer kept from an
     // earlier request), `body` otherwise.
     struct Reply
     {
-        Reply() = default;
+        Reply() = default;  // NOLINT(bugprone-exception-escape): a null Json is made without throwing
         Reply(int code, Json json)
             : status(code)
             , body(std::move(json))

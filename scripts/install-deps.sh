@@ -12,7 +12,7 @@ packages=(
   libhpdf-dev
   mingw-w64 wine64 wine
   xvfb xauth fonts-dejavu-core poppler-utils qpdf fonts-cantarell python3-openpyxl python3-fonttools lintian
-  clang-14 libclang-rt-14-dev clang-format-14
+  clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14
 )
 
 missing=()

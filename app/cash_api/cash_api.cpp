@@ -152,8 +152,8 @@ QCoro::Task<JsonObject> CashApi::requestLogin(QString base, QString username, QS
     QNetworkRequest request = bareRequest(QUrl(base + endpoints::login, QUrl::StrictMode));
     request.setRawHeader("Content-Type", "application/json; charset=utf-8");
     const JsonObject body{{"username", username.trimmed().toStdString()}, {"password", password.toStdString()}};
-    const HttpReply reply = co_await exchange(*m_network, std::move(request), "POST",
-                                              QByteArray::fromStdString(body.dump()), limit, m_limits.answerSize);
+    const HttpReply reply = co_await exchange(*m_network, request, "POST", QByteArray::fromStdString(body.dump()),
+                                              limit, m_limits.answerSize);
     co_return decode(reply.status, reply.body);
 }
 
@@ -309,8 +309,7 @@ QCoro::Task<HttpReply> CashApi::send(QString base, QString path, QByteArray quer
     request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
     if (verb != "GET")
         request.setRawHeader("Content-Type", "application/json; charset=utf-8");
-    co_return co_await exchange(*m_network, std::move(request), std::move(verb), std::move(body), limit,
-                                m_limits.answerSize);
+    co_return co_await exchange(*m_network, request, std::move(verb), std::move(body), limit, m_limits.answerSize);
 }
 
 QCoro::Task<JsonObject> CashApi::get(QString path, Query query)

@@ -81,7 +81,7 @@ QString displayAmount(const Json& cents)
 
 QString methodLabel(const Json& code)
 {
-    const QString text = textOf(code);
+    QString text = textOf(code);
     if (!code.is_string())
         return text;
     if (text == QLatin1String("especes"))

@@ -100,13 +100,13 @@ namespace {
 
 CashError timeoutError(std::chrono::milliseconds limit)
 {
-    return CashError(QStringLiteral("la requête a dépassé %1 s.").arg(limit.count() / 1000.0),
+    return CashError(QStringLiteral("la requête a dépassé %1 s.").arg(std::chrono::duration<double>(limit).count()),
                      CashError::Kind::Timeout);
 }
 
 // What the access manager may keep of an answer before the body is taken
 // from it: without a bound it reads the socket as fast as the server writes.
-constexpr qint64 kReadBufferSize = 1024 * 1024;
+constexpr qint64 kReadBufferSize = qint64{1024} * 1024;
 
 QCoro::Task<HttpReply> postOnce(QNetworkRequest request, QByteArray body, std::chrono::milliseconds limit,
                                 qsizetype maxAnswerSize)
@@ -142,7 +142,7 @@ QCoro::Task<HttpReply> exchange(QNetworkAccessManager& network, QNetworkRequest 
     // A change is sent on a connection of its own so that it can never be
     // replayed; reads go through the access manager.
     if (verb == "POST")
-        co_return co_await postOnce(std::move(request), std::move(body), limit, maxAnswerSize);
+        co_return co_await postOnce(request, std::move(body), limit, maxAnswerSize);
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         network.get(request), [](QNetworkReply* finished) { finished->deleteLater(); });

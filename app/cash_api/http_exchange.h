@@ -21,7 +21,7 @@ using Query = QList<std::pair<QString, QString>>;
 // movements is about half a megabyte and a day's report a few megabytes: a
 // larger answer is not a cash-server answer, and reading on would only fill
 // memory until the system ends the program.
-inline constexpr qsizetype kMaxAnswerSize = 64 * 1024 * 1024;
+inline constexpr qsizetype kMaxAnswerSize = qsizetype{64} * 1024 * 1024;
 
 // The failure of a request whose answer grew past its limit.
 QString answerTooLargeText();

@@ -101,7 +101,7 @@ QList<DocumentButton> documentButtons(const JsonObject& detail, bool canEditMove
 DocumentDetail documentDetail(const JsonObject& detail, const CashApi& api);
 
 // One entry of the linked payments dialog.
-struct PaymentEntry
+struct PaymentEntry  // NOLINT(bugprone-exception-escape): a null Json is made without throwing
 {
     // "N° id • amount".
     QString first;

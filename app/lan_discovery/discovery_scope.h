@@ -21,7 +21,7 @@ struct DiscoveryScope
     // The largest health answer read. A bridge says who it is in a few
     // hundred bytes: a larger answer is not a bridge's, and the check stops
     // reading and closes its connection.
-    static constexpr qsizetype kMaxHealthAnswer = 64 * 1024;
+    static constexpr qsizetype kMaxHealthAnswer = qsizetype{64} * 1024;
     // How many candidates' health checks run at the same time.
     static constexpr int kConcurrentConfirmations = 4;
 

@@ -55,8 +55,8 @@ ui::Icon iconOf(DetailAction action)
 
 }  // namespace
 
-MovementDetailDialog::MovementDetailDialog(const MovementDetail& detail, std::function<void(DetailAction)> stayOpen,
-                                           QWidget* parent)
+MovementDetailDialog::MovementDetailDialog(const MovementDetail& detail,
+                                           const std::function<void(DetailAction)>& stayOpen, QWidget* parent)
     : ui::Dialog(detail.title, parent)
 {
     // The lines get a column 480 wide inside the card's padding of 24.
@@ -113,7 +113,7 @@ QCoro::Task<DetailAction> showDetailDialog(QPointer<QWidget> host, MovementDetai
 {
     if (!host)
         co_return DetailAction::Close;
-    auto* dialog = new MovementDetailDialog(detail, std::move(stayOpen), host);
+    auto* dialog = new MovementDetailDialog(detail, stayOpen, host);
     const auto end = co_await ui::runDialogReading(dialog, &MovementDetailDialog::chosen, DetailAction::Close);
     co_return end.value;
 }

@@ -22,7 +22,7 @@ class MovementDetailDialog final : public ui::Dialog
     Q_DISABLE_COPY_MOVE(MovementDetailDialog)
 
 public:
-    MovementDetailDialog(const MovementDetail& detail, std::function<void(DetailAction)> stayOpen,
+    MovementDetailDialog(const MovementDetail& detail, const std::function<void(DetailAction)>& stayOpen,
                          QWidget* parent = nullptr);
     ~MovementDetailDialog() override;
 

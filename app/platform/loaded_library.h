@@ -49,4 +49,5 @@ private:
 
 }  // namespace ledravine
 
+// NOLINTNEXTLINE(bugprone-macro-parentheses): `name` is a function's name, declared and looked up as such
 #define LEDRAVINE_LOADED_FUNCTION(name) decltype(&::name) name = resolve<decltype(::name)>(#name)

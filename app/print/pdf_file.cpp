@@ -314,14 +314,14 @@ void PdfFile::drawGlyphs(QPointF origin, const QGlyphRun& run, const QColor& col
             open = true;
             m_pieceX = start;
             m_pieceY = baseline;
-            penX = start / 100.0;
+            penX = double(start) / 100.0;
         } else if (std::abs(x - penX) > kSnap) {
             // A shift in thousandths of the size, positive to the left.
             const qint64 shift = std::llround((penX - x) * 1000 / size);
             m_content.append(')');
             appendInteger(m_content, shift);
             m_content.append('(');
-            penX -= shift * size / 1000;
+            penX -= double(shift) * size / 1000;
         }
         appendCode(m_content, font.codeOf(glyph));
         penX += font.file.advance(glyph) * unitsToPoints;
@@ -428,9 +428,10 @@ void PdfFile::writeFont(const Font& font)
     const double toThousandths = 1000.0 / file.unitsPerEm();
     // A subset's name starts with a tag of six capitals of its own.
     QByteArray tag;
-    const QByteArray digest = QCryptographicHash::hash(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(glyphs.constData()), glyphs.size() * sizeof(quint32)),
-        QCryptographicHash::Md5);
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromRawData(reinterpret_cast<const char*>(glyphs.constData()),
+                                                         glyphs.size() * qsizetype(sizeof(quint32))),
+                                 QCryptographicHash::Md5);
     for (int letter = 0; letter < 6; ++letter)
         tag.append(char('A' + quint8(digest.at(letter)) % 26));
     const QByteArray name = tag + '+' + file.postScriptName().toLatin1();

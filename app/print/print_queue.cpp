@@ -17,7 +17,7 @@ namespace {
 constexpr int kProbeTimeoutMs = 3000;
 
 // The document goes to the server in slices of this size, straight from memory.
-constexpr qsizetype kChunkSize = 64 * 1024;
+constexpr qsizetype kChunkSize = qsizetype{64} * 1024;
 
 // libcups is opened for the first job, not with the program: with its TLS,
 // Kerberos and Avahi dependencies it would be the largest share of what the

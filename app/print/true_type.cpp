@@ -84,9 +84,7 @@ QString cleanName(const QString& name)
 {
     QString clean;
     for (const QChar c : name)
-        if (c.isLetterOrNumber() && c.unicode() < 128)
-            clean.append(c);
-        else if (c == u'-' || c == u'_')
+        if ((c.isLetterOrNumber() && c.unicode() < 128) || c == u'-' || c == u'_')
             clean.append(c);
     return clean;
 }
@@ -169,9 +167,10 @@ QByteArray TrueTypeFont::glyphData(quint32 glyph) const
 {
     if (glyph >= quint32(m_glyphCount))
         return {};
-    const qsizetype start = m_longOffsets ? u32(m_loca, qsizetype(glyph) * 4) : 2 * qsizetype(u16(m_loca, glyph * 2));
+    const qsizetype start =
+        m_longOffsets ? u32(m_loca, qsizetype(glyph) * 4) : 2 * qsizetype(u16(m_loca, qsizetype(glyph) * 2));
     const qsizetype end =
-        m_longOffsets ? u32(m_loca, qsizetype(glyph + 1) * 4) : 2 * qsizetype(u16(m_loca, (glyph + 1) * 2));
+        m_longOffsets ? u32(m_loca, qsizetype(glyph + 1) * 4) : 2 * qsizetype(u16(m_loca, (qsizetype(glyph) + 1) * 2));
     if (end <= start || end > m_glyf.size())
         return {};
     return m_glyf.mid(start, end - start);

@@ -161,7 +161,7 @@ QByteArray buildExcel(const WorkbookContent& content)
     check(failure);
     check(closed);
     QFile written(QString::fromLocal8Bit(path));
-    const QByteArray bytes = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    QByteArray bytes = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
     if (bytes.isEmpty())
         throw CashError(QStringLiteral("Export Excel impossible : le classeur produit est vide."));
     return bytes;

@@ -26,8 +26,8 @@ namespace ledravine {
 
 using ui::textLine;
 
-ReportsView::ReportsView(SectionScreen& screen, ReportsSection& section, ReportActions& actions, ReportRunner run,
-                         TextAsker ask, std::function<void()> openUsers, QWidget* parent)
+ReportsView::ReportsView(SectionScreen& screen, ReportsSection& section, ReportActions& actions,
+                         const ReportRunner& run, TextAsker ask, std::function<void()> openUsers, QWidget* parent)
     : QWidget(parent)
     , m_screen(screen)
     , m_section(section)
@@ -110,7 +110,8 @@ ReportsView::ReportsView(SectionScreen& screen, ReportsSection& section, ReportA
     column->addWidget(m_closed);
     column->addWidget(m_close, 0, Qt::AlignLeft);
     items->insertWidget(at++, block);
-    connect(m_close, &ui::Button::clicked, this, [&actions, ask] { startDetached(actions.closeDay(ask)); });
+    connect(m_close, &ui::Button::clicked, this,
+            [&actions, ask = std::move(ask)] { startDetached(actions.closeDay(ask)); });
 
     items->insertWidget(at++, new ui::SectionHeading(QStringLiteral("Clôtures récentes")));
     items->insertWidget(at++, m_noClosing);
@@ -130,7 +131,7 @@ ReportsView::ReportsView(SectionScreen& screen, ReportsSection& section, ReportA
     m_usersCard->setRow(users);
     m_usersCard->setTitle(users.title);
     items->insertWidget(at++, m_usersCard);
-    connect(m_usersCard, &ui::ListCard::clicked, this, [openUsers] { openUsers(); });
+    connect(m_usersCard, &ui::ListCard::clicked, this, [openUsers = std::move(openUsers)] { openUsers(); });
 
     connect(&screen, &SectionScreen::changed, this, &ReportsView::redraw);
     redraw();

@@ -38,8 +38,8 @@ public:
     // The buttons go through `actions`: `run` builds the reports, `ask`
     // shows the closing dialog; `openUsers` opens the cashier accounts
     // screen.
-    ReportsView(SectionScreen& screen, ReportsSection& section, ReportActions& actions, ReportRunner run, TextAsker ask,
-                std::function<void()> openUsers, QWidget* parent = nullptr);
+    ReportsView(SectionScreen& screen, ReportsSection& section, ReportActions& actions, const ReportRunner& run,
+                TextAsker ask, std::function<void()> openUsers, QWidget* parent = nullptr);
     ~ReportsView() override;
 
     QLabel* filterLine() const { return m_filterLine; }

@@ -59,7 +59,7 @@ inline QCoro::Task<TaskEnd> endOf(QCoro::Task<> task)
     } catch (...) {
         co_return TaskEnd{std::current_exception()};
     }
-    co_return TaskEnd{};
+    co_return TaskEnd{};  // NOLINT(bugprone-throw-keyword-missing): a null failure, handed back, never thrown
 }
 
 }  // namespace ledravine

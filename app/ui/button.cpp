@@ -26,7 +26,7 @@ QFont labelFont()
 
 QColor withAlpha(QColor color, qreal alpha)
 {
-    color.setAlphaF(alpha);
+    color.setAlphaF(float(alpha));
     return color;
 }
 }  // namespace
@@ -177,7 +177,7 @@ void Button::paintEvent(QPaintEvent*)
     painter.setFont(font());
     painter.setPen(content);
     const QString shown = fitted(painter.fontMetrics(), text(), int(textRect.width()));
-    painter.drawText(textRect, (hasLeading() ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter, shown);
+    painter.drawText(textRect, int((hasLeading() ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter), shown);
 }
 
 }  // namespace ledravine::ui

@@ -25,7 +25,7 @@ QLocale french()
 
 QColor faded(QColor color, qreal alpha)
 {
-    color.setAlphaF(alpha);
+    color.setAlphaF(float(alpha));
     return color;
 }
 }  // namespace

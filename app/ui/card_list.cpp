@@ -52,7 +52,7 @@ public:
             return name.isEmpty() ? m_index.data(Qt::DisplayRole).toString() : name;
         }
         case QAccessible::Description: {
-            const QString description = m_index.data(Qt::AccessibleDescriptionRole).toString();
+            QString description = m_index.data(Qt::AccessibleDescriptionRole).toString();
             if (!description.isEmpty())
                 return description;
             // What the card shows besides its title, in the order it is drawn.

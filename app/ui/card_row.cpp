@@ -52,7 +52,7 @@ void CardRow::paint(QPainter& painter, const QRectF& content, bool enabled) cons
         lower << subtitle;
     if (!detail.isEmpty())
         lower << detail;
-    const qreal block = titleMetrics.height() + lower.size() * (2 + subtitleMetrics.height());
+    const qreal block = qreal(titleMetrics.height() + lower.size() * (2 + subtitleMetrics.height()));
     qreal y = rest.center().y() - block / 2;
 
     QRectF titleBox(rest.left(), y, rest.width(), titleMetrics.height());

@@ -11,7 +11,7 @@ namespace ledravine::ui {
 namespace {
 QColor faded(QColor color, qreal alpha)
 {
-    color.setAlphaF(alpha);
+    color.setAlphaF(float(alpha));
     return color;
 }
 }  // namespace
@@ -29,14 +29,15 @@ void FieldFrame::paint(QPainter& painter, const QRect& widgetRect, qreal resting
 
     // The label's size and place, between resting and floating.
     const qreal pixelSize = kRestingLabelSize + (kFloatingLabelSize - kRestingLabelSize) * floating;
-    QFont font = bodyFont(int(pixelSize + 0.5), floating > 0.5 ? QFont::DemiBold : QFont::Normal);
+    QFont font = bodyFont(qRound(pixelSize), floating > 0.5 ? QFont::DemiBold : QFont::Normal);
     const QFontMetrics metrics(font);
     const QString shown = fitted(metrics, label, int(outer.width()) - 2 * kPaddingX);
     const qreal labelWidth = metrics.horizontalAdvance(shown);
     const qreal centreY = restingCentreY + (outer.top() - restingCentreY) * floating;
     // A resting label starts where the text does, after a leading icon.
     const qreal labelX = outer.left() + kPaddingX + restingIndent * (1 - floating) - 2 * floating;
-    const QRectF labelRect(labelX, centreY - metrics.height() / 2, labelWidth, metrics.height());
+    const int halfHeight = metrics.height() / 2;
+    const QRectF labelRect(labelX, centreY - halfHeight, labelWidth, metrics.height());
 
     const qreal borderWidth = focused || error ? 2.0 : 1.0;
     QColor border = colors::outline;

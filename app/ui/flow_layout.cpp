@@ -120,7 +120,7 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
 
     const auto finishLine = [&] {
         if (apply) {
-            int lineWidth = gap() * std::max<qsizetype>(0, line.size() - 1);
+            int lineWidth = gap() * int(std::max<qsizetype>(0, line.size() - 1));
             for (const Placed& placed : std::as_const(line))
                 lineWidth += placed.size.width();
             int left = m_alignRight ? area.right() + 1 - lineWidth : area.left();

@@ -134,7 +134,7 @@ void Pressable::paintStateLayer(QPainter& painter, const QPainterPath& shape, co
     if (opacity <= 0.0)
         return;
     QColor layer = content;
-    layer.setAlphaF(opacity);
+    layer.setAlphaF(float(opacity));
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(layer);

@@ -15,15 +15,15 @@ constexpr QSizeF kTrack{52, 32};
 
 QColor faded(QColor color, qreal alpha)
 {
-    color.setAlphaF(alpha);
+    color.setAlphaF(float(alpha));
     return color;
 }
 
 QColor mix(const QColor& from, const QColor& to, qreal t)
 {
-    return QColor::fromRgbF(
-        from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
-        from.blueF() + (to.blueF() - from.blueF()) * t, from.alphaF() + (to.alphaF() - from.alphaF()) * t);
+    const auto between = [t](float a, float b) { return float(a + (b - a) * t); };
+    return QColor::fromRgbF(between(from.redF(), to.redF()), between(from.greenF(), to.greenF()),
+                            between(from.blueF(), to.blueF()), between(from.alphaF(), to.alphaF()));
 }
 }  // namespace
 
