@@ -45,7 +45,8 @@ for database in databases:
         continue
     for entry in json.load(open(database)):
         source = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
-        if not source.startswith(own) or source in entries:
+        # A folder not rebuilt since a file went still lists it.
+        if not source.startswith(own) or source in entries or not os.path.isfile(source):
             continue
         args = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
         cleaned = ["clang++-14"]
