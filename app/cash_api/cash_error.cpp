@@ -47,6 +47,7 @@ QString clean(const std::exception_ptr& error)
     } catch (const std::exception& failure) {
         return clean(failure);
     } catch (...) {
+        qWarning("A failure of an unknown type was shown as unexpected");
         return QStringLiteral("Erreur inattendue.");
     }
 }

@@ -1,6 +1,7 @@
 #include "movements/edit_movement_form_state.h"
 
 #include "cash_api/cash_api.h"
+#include "cash_api/cash_error.h"
 #include "cash_api/endpoints.h"
 #include "cash_api/formatting.h"
 #include "cash_api/movement_kinds.h"
@@ -195,7 +196,9 @@ QCoro::Task<bool> EditMovementFormState::confirmClosedCorrection()
     try {
         co_return co_await m_confirm(question);
     } catch (...) {
-        // A question that could not be asked was not answered yes.
+        // A question that could not be asked was not answered yes; it is a
+        // fault of the dialog, told to the log.
+        qWarning("The closed-day question could not be asked: %s", qPrintable(clean(std::current_exception())));
         co_return false;
     }
 }

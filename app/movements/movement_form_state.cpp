@@ -49,7 +49,9 @@ QCoro::Task<std::optional<QString>> chooseBookingDay(DateChooser chooser, QStrin
     try {
         chosen = co_await chooser(initial, firstBookingDay(), last);
     } catch (...) {
-        // A picker that fails is a picker that was cancelled.
+        // A picker that fails is a picker that was cancelled; it is a fault
+        // of the picker, told to the log.
+        qWarning("The day picker failed: %s", qPrintable(clean(std::current_exception())));
         co_return std::nullopt;
     }
     if (!chosen || !chosen->isValid() || *chosen < firstBookingDay() || *chosen > last)

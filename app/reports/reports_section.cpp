@@ -27,7 +27,7 @@ QCoro::Task<QString> ReportsSection::load()
         JsonObject meta = co_await api.refreshSageCompany();
         if (guard)
             m_host.adoptMeta(std::move(meta));
-    } catch (...) {
+    } catch (const CashError&) {
         // The reports can be drawn with the previous company block.
     }
     if (!guard)
