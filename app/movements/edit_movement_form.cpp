@@ -27,14 +27,10 @@ EditMovementForm::EditMovementForm(std::shared_ptr<EditMovementFormState> state,
     : ui::Dialog(state->title(), parent)
     , m_state(std::move(state))
 {
-    setObjectName(QStringLiteral("editMovementForm"));
-    setDismissible(false);
-    setCloseButtonVisible(true);
+    frameMovementForm(*this, QStringLiteral("editMovementForm"));
     build();
-    m_busyFocus = std::make_unique<ui::BusyFocus>(card(), m_save);
-    connect(m_state.get(), &EditMovementFormState::changed, this, &EditMovementForm::sync);
-    connect(m_state.get(), &EditMovementFormState::corrected, this, &QDialog::accept);
-    sync();
+    followFormState(this, m_state.get(), m_save, m_busyFocus, &EditMovementForm::sync,
+                    &EditMovementFormState::corrected);
 }
 
 EditMovementForm::~EditMovementForm() = default;

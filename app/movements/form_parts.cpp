@@ -80,6 +80,18 @@ ui::Button* dateButton(const QString& text)
     return button;
 }
 
+std::unique_ptr<ui::BusyFocus> busyFocusOver(ui::Dialog& form, ui::Button* save)
+{
+    return std::make_unique<ui::BusyFocus>(form.card(), save);
+}
+
+void frameMovementForm(ui::Dialog& form, const QString& name)
+{
+    form.setObjectName(name);
+    form.setDismissible(false);
+    form.setCloseButtonVisible(true);
+}
+
 void fitFormCard(ui::Dialog& form, int maxHeight)
 {
     form.setCardSize(560, std::min(maxHeight, form.height() * 85 / 100));

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <QObject>
+
+#include <memory>
 #include <utility>
 
 class QColor;
@@ -46,6 +49,26 @@ ui::Button* dateButton(const QString& text);
 // A form is 560 wide and 85 % of its window high, at most `maxHeight`; the
 // dialog covers its window, so its height is the window's.
 void fitFormCard(ui::Dialog& form, int maxHeight);
+
+// What opening a movement form does alike, once `form` has built its body
+// around `save`: the keyboard kept off the form while the save runs (the
+// guard put in `busyFocus`, which `sync` uses), then the form drawn by
+// `sync`, again at each change of `state`, and accepted once `state` tells
+// `saved`.
+std::unique_ptr<ui::BusyFocus> busyFocusOver(ui::Dialog& form, ui::Button* save);
+template <typename Form, typename State>
+void followFormState(Form* form, State* state, ui::Button* save, std::unique_ptr<ui::BusyFocus>& busyFocus,
+                     void (Form::*sync)(), void (State::*saved)())
+{
+    busyFocus = busyFocusOver(*form, save);
+    QObject::connect(state, &State::changed, form, sync);
+    QObject::connect(state, saved, form, &Form::accept);
+    (form->*sync)();
+}
+
+// A movement form's dialog frame: named `name`, closed only by its cross or
+// its buttons, never by a tap outside.
+void frameMovementForm(ui::Dialog& form, const QString& name);
 
 // Sets `field`'s text unless it already holds it (the cursor stays put).
 void syncFieldText(ui::TextField* field, const QString& text);

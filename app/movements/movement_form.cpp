@@ -72,14 +72,9 @@ MovementForm::MovementForm(std::shared_ptr<MovementFormState> state, QWidget* pa
     : ui::Dialog(state->title(), parent)
     , m_state(std::move(state))
 {
-    setObjectName(QStringLiteral("movementForm"));
-    setDismissible(false);
-    setCloseButtonVisible(true);
+    frameMovementForm(*this, QStringLiteral("movementForm"));
     build();
-    m_busyFocus = std::make_unique<ui::BusyFocus>(card(), m_save);
-    connect(m_state.get(), &MovementFormState::changed, this, &MovementForm::sync);
-    connect(m_state.get(), &MovementFormState::recorded, this, &QDialog::accept);
-    sync();
+    followFormState(this, m_state.get(), m_save, m_busyFocus, &MovementForm::sync, &MovementFormState::recorded);
 }
 
 MovementForm::~MovementForm() = default;
