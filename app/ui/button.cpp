@@ -23,12 +23,6 @@ QFont labelFont()
 {
     return bodyFont(15, QFont::DemiBold);
 }
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
 }  // namespace
 
 Button::Button(const QString& text, Variant variant, QWidget* parent)

@@ -23,11 +23,6 @@ QLocale french()
     return QLocale(QLocale::French, QLocale::France);
 }
 
-QColor faded(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
 }  // namespace
 
 // The grid of days; CalendarView draws every cell.
@@ -280,9 +275,9 @@ void CalendarView::paintDay(QPainter& painter, const QRect& rect, QDate day) con
         painter.drawEllipse(circle.adjusted(1, 1, -1, -1));
     }
     if (!selectable)
-        text = faded(colors::navy, 0.28);
+        text = withAlpha(colors::navy, 0.28);
     else if (otherMonth)
-        text = faded(colors::navy, 0.4);
+        text = withAlpha(colors::navy, 0.4);
     painter.setFont(font);
     painter.setPen(text);
     painter.drawText(circle, Qt::AlignCenter, QString::number(day.day()));

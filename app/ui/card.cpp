@@ -60,7 +60,7 @@ QRectF Card::paintFrame(QPainter& painter, const QRectF& rect, Style style, bool
         body.adjust(1, 0, -1, -kShadow);
         // A soft shadow that is darkest just under the card.
         for (int step = 3; step >= 1; --step) {
-            painter.setBrush(QColor(0x16, 0x32, 0x4A, 10 + 6 * (3 - step)));
+            painter.setBrush(withAlpha(colors::navy, (10 + 6 * (3 - step)) / 255.0));
             painter.drawRoundedRect(body.adjusted(-step / 3.0, step * 0.7, step / 3.0, step), kRadius, kRadius);
         }
     }

@@ -61,9 +61,9 @@ void ChoiceChip::paintEvent(QPaintEvent*)
     if (!isEnabled())
         content.setAlphaF(0.38);
     if (isChecked()) {
-        painter.fillPath(shape, isEnabled() ? colors::indicator : QColor(0x16, 0x32, 0x4A, 30));
+        painter.fillPath(shape, isEnabled() ? colors::indicator : withAlpha(colors::navy, 30 / 255.0));
     } else {
-        painter.setPen(QPen(isEnabled() ? colors::outline : QColor(0x16, 0x32, 0x4A, 30), 1));
+        painter.setPen(QPen(isEnabled() ? colors::outline : withAlpha(colors::navy, 30 / 255.0), 1));
         painter.setBrush(Qt::white);
         painter.drawRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), body.height() / 2, body.height() / 2);
     }

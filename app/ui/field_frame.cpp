@@ -9,11 +9,6 @@
 namespace ledravine::ui {
 
 namespace {
-QColor faded(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
 }  // namespace
 
 QRect FieldFrame::box(const QRect& widgetRect)
@@ -42,7 +37,7 @@ void FieldFrame::paint(QPainter& painter, const QRect& widgetRect, qreal resting
     const qreal borderWidth = focused || error ? 2.0 : 1.0;
     QColor border = colors::outline;
     if (!enabled)
-        border = faded(colors::navy, 0.12);
+        border = withAlpha(colors::navy, 0.12);
     else if (error)
         border = colors::error;
     else if (focused)
@@ -70,7 +65,7 @@ void FieldFrame::paint(QPainter& painter, const QRect& widgetRect, qreal resting
 
     QColor labelColor = colors::muted;
     if (!enabled)
-        labelColor = faded(colors::navy, 0.38);
+        labelColor = withAlpha(colors::navy, 0.38);
     else if (error)
         labelColor = colors::error;
     else if (focused)

@@ -27,4 +27,12 @@ inline const QColor indicator{0xCF, 0xE8, 0xF5};  // selected navigation entry, 
 inline const QColor divider{0xE2, 0xE8, 0xEE};
 }  // namespace colors
 
+// `color` at `opacity` (0 to 1): shadows, veils and disabled parts in a
+// colour of the palette.
+inline QColor withAlpha(QColor color, qreal opacity)
+{
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
 }  // namespace ledravine::ui

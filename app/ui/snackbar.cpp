@@ -84,7 +84,7 @@ void Snackbar::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x16, 0x32, 0x4A, 40));
+    painter.setBrush(withAlpha(colors::navy, 40 / 255.0));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0, 2, 0, 0), 8, 8);
     painter.setBrush(colors::navy);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, -2), 8, 8);

@@ -13,12 +13,6 @@ namespace {
 constexpr int kMargin = 4;  // room for the focus ring
 constexpr QSizeF kTrack{52, 32};
 
-QColor faded(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 QColor mix(const QColor& from, const QColor& to, qreal t)
 {
     const auto between = [t](float a, float b) { return float(a + (b - a) * t); };
@@ -83,10 +77,10 @@ void Switch::paintEvent(QPaintEvent*)
     const QColor onTrack = colors::primary;
     QColor trackColor = mix(offTrack, onTrack, t);
     if (!enabled)
-        trackColor = faded(colors::navy, t > 0.5 ? 0.12 : 0.06);
+        trackColor = withAlpha(colors::navy, t > 0.5 ? 0.12 : 0.06);
     painter.fillPath(trackShape, trackColor);
     if (t < 0.5) {
-        painter.setPen(QPen(enabled ? colors::muted : faded(colors::navy, 0.12), 2));
+        painter.setPen(QPen(enabled ? colors::muted : withAlpha(colors::navy, 0.12), 2));
         painter.drawRoundedRect(track.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
         painter.setPen(Qt::NoPen);
     }
@@ -103,19 +97,19 @@ void Switch::paintEvent(QPaintEvent*)
     const qreal layer = stateLayerOpacity();
     if (layer > 0) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(faded(t > 0.5 ? colors::primary : colors::navy, layer));
+        painter.setBrush(withAlpha(t > 0.5 ? colors::primary : colors::navy, layer));
         painter.drawEllipse(QPointF(centreX, track.center().y()), 20, 20);
     }
     paintFocusRing(painter, trackShape);
 
     QColor thumbColor = mix(colors::muted, Qt::white, t);
     if (!enabled)
-        thumbColor = t > 0.5 ? QColor(Qt::white) : faded(colors::navy, 0.38);
+        thumbColor = t > 0.5 ? QColor(Qt::white) : withAlpha(colors::navy, 0.38);
     painter.setPen(Qt::NoPen);
     painter.setBrush(thumbColor);
     painter.drawEllipse(thumbRect);
     if (t > 0.5)
-        paintIcon(painter, thumbRect, icons::check, enabled ? colors::primary : faded(colors::navy, 0.38), 16);
+        paintIcon(painter, thumbRect, icons::check, enabled ? colors::primary : withAlpha(colors::navy, 0.38), 16);
 }
 
 }  // namespace ledravine::ui
