@@ -353,9 +353,11 @@ QCoro::Task<std::optional<LanBridge>> LanDiscovery::runConfirm(std::shared_ptr<c
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
 
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(context->network->get(request));
-    // The buffer never holds more than the limit; an answer that goes past
-    // it, or announces that it will, is aborted as soon as it does.
-    reply->setReadBufferSize(DiscoveryScope::kMaxHealthAnswer + 1);
+    // An answer that goes past the limit, or announces that it will, is
+    // aborted as soon as it does. The buffer stays bounded, but well above
+    // the limit: were it full at the limit itself, the network would stop
+    // reading at that point and no further data would come to pass it.
+    reply->setReadBufferSize(4 * DiscoveryScope::kMaxHealthAnswer);
     const auto stopPastTheLimit = [answer = reply.get()] {
         const bool declaredLarger =
             answer->header(QNetworkRequest::ContentLengthHeader).toLongLong() > DiscoveryScope::kMaxHealthAnswer;
