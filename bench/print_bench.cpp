@@ -9,6 +9,7 @@
 
 #include "print/pdf_renderer.h"
 #include "print/report_contents.h"
+#include "office_pdf.h"
 #include "report_records.h"
 
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <sys/resource.h>
 
@@ -31,21 +31,6 @@ using bench::journal;
 using bench::kSession;
 
 namespace {
-
-// The same nine columns as the PDF's table, as a CSV LibreOffice can read.
-void writeCsv(const JournalData& data, const QString& path)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    QTextStream out(&file);
-    out << "Date;N°;Type;Libellé / pièce;Mode;Entrée;Sortie;Valeur facture;Reste actuel\n";
-    for (const JsonObject& movement : data.movements) {
-        QStringList cells = journalRow(movement);
-        for (QString& cell : cells)
-            cell = QLatin1Char('"') + cell.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-        out << cells.join(QLatin1Char(';')) << '\n';
-    }
-}
 
 int child(const QStringList& arguments)
 {
@@ -147,18 +132,10 @@ int main(int argc, char** argv)
     const QString self = QCoreApplication::applicationFilePath();
     const QString floor = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("print_floor"));
     const QString soffice = QStringLiteral("soffice");
-    const auto officeArguments = [&](const QString& csv) {
-        return QStringList{QStringLiteral("--headless"),
-                           QStringLiteral("--infilter=CSV:59,34,76"),
-                           QStringLiteral("--convert-to"),
-                           QStringLiteral("pdf"),
-                           QStringLiteral("--outdir"),
-                           dir.path(),
-                           csv};
-    };
+    const auto officeArguments = [&](const QString& csv) { return bench::officeToPdf(csv, dir.path()); };
     if (office) {
         // The first conversion creates LibreOffice's profile: not counted.
-        writeCsv(journal(10), dir.filePath(QStringLiteral("warm.csv")));
+        bench::writeJournalCsv(journal(10).movements, dir.filePath(QStringLiteral("warm.csv")));
         runProcess(soffice, officeArguments(dir.filePath(QStringLiteral("warm.csv"))), false);
     }
 
@@ -168,7 +145,7 @@ int main(int argc, char** argv)
     for (const int count : sizes) {
         const QString csv = dir.filePath(QStringLiteral("journal-%1.csv").arg(count));
         if (office)
-            writeCsv(journal(count), csv);
+            bench::writeJournalCsv(journal(count).movements, csv);
         std::vector<Run> ours, theirs, libreOffice;
         for (int round = 0; round < rounds; ++round) {
             const QString number = QString::number(count);

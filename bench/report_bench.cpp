@@ -25,6 +25,7 @@
 #include "ui/theme.h"
 
 #include "bench_support.h"
+#include "office_pdf.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -34,7 +35,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextStream>
 
 #include <algorithm>
 #include <cstdio>
@@ -77,8 +77,7 @@ double timedRun(const QString& program, const QStringList& arguments, const QPro
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? time : -1;
 }
 
-// The journal's nine columns of every movement of the period, as a CSV that
-// LibreOffice reads.
+// Every movement of the period as the journal's CSV; how many there are.
 qsizetype writeCsv(CashApi& api, std::pair<QDate, QDate> period, const QString& path)
 {
     const Query query{{QStringLiteral("date_from"), period.first.toString(Qt::ISODate)},
@@ -92,17 +91,7 @@ qsizetype writeCsv(CashApi& api, std::pair<QDate, QDate> period, const QString& 
     };
     testsupport::waitFor(
         readPages(api, PagedList{endpoints::movements, query, "id", QStringLiteral("mouvements")}, keep));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return 0;
-    QTextStream out(&file);
-    out << "Date;N°;Type;Libellé / pièce;Mode;Entrée;Sortie;Valeur facture;Reste actuel\n";
-    for (const JsonObject& movement : movements) {
-        QStringList cells = journalRow(movement);
-        for (QString& cell : cells)
-            cell = QLatin1Char('"') + cell.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-        out << cells.join(QLatin1Char(';')) << '\n';
-    }
+    bench::writeJournalCsv(movements, path);
     return qsizetype(movements.size());
 }
 
@@ -135,13 +124,7 @@ void exporting(SandboxProcess& sandbox, const QString& token, int rounds, bool o
                                       period.second.toString(Qt::ISODate),
                                       QStringLiteral("--output"),
                                       folder.filePath(QStringLiteral("journal.pdf"))};
-    const QStringList officeArguments{QStringLiteral("--headless"),
-                                      QStringLiteral("--infilter=CSV:59,34,76"),
-                                      QStringLiteral("--convert-to"),
-                                      QStringLiteral("pdf"),
-                                      QStringLiteral("--outdir"),
-                                      folder.path(),
-                                      csv};
+    const QStringList officeArguments = bench::officeToPdf(csv, folder.path());
     // The first conversion creates LibreOffice's profile: not counted.
     if (office)
         timedRun(QStringLiteral("soffice"), officeArguments);
