@@ -22,6 +22,7 @@ namespace {
 const QString kJournal = QStringLiteral("journal");
 const QString kDocuments = QStringLiteral("documents");
 const QString kVoucher = QStringLiteral("voucher");
+const QString kClosing = QStringLiteral("closing");
 
 // The options each command accepts, "--" included.
 QStringList optionsOf(ExportCommand::Report report)
@@ -37,6 +38,8 @@ QStringList optionsOf(ExportCommand::Report report)
     case ExportCommand::Report::Voucher:
         return {QStringLiteral("--day"), QStringLiteral("--id"), QStringLiteral("--format"),
                 QStringLiteral("--output")};
+    case ExportCommand::Report::Closing:
+        return {QStringLiteral("--day"), QStringLiteral("--format"), QStringLiteral("--output")};
     }
     return {};
 }
@@ -89,6 +92,9 @@ std::optional<QString> faultOf(ExportCommand& command, const QHash<QString, QStr
     case ExportCommand::Report::Voucher:
         required = {QStringLiteral("--day"), QStringLiteral("--id")};
         break;
+    case ExportCommand::Report::Closing:
+        required = {QStringLiteral("--day")};
+        break;
     }
     required.append(QStringLiteral("--output"));
     for (const QString& option : required)
@@ -106,10 +112,12 @@ std::optional<QString> faultOf(ExportCommand& command, const QHash<QString, QStr
     if (command.output.isEmpty())
         return QStringLiteral("L’option --output attend un nom de fichier.");
 
-    if (command.report == ExportCommand::Report::Voucher) {
+    if (command.report == ExportCommand::Report::Voucher || command.report == ExportCommand::Report::Closing) {
         if (auto fault = day(QStringLiteral("--day")))
             return fault;
         command.day = values.value(QStringLiteral("--day"));
+        if (command.report == ExportCommand::Report::Closing)
+            return std::nullopt;
         static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
         const QString id = values.value(QStringLiteral("--id"));
         bool number = false;
@@ -226,7 +234,7 @@ ParsedExportCommand parseExportCommand(const QStringList& arguments)
         return parsed;
     }
     if (arguments.isEmpty())
-        return usageError(QStringLiteral("Commande manquante : journal, documents ou voucher."));
+        return usageError(QStringLiteral("Commande manquante : journal, documents, voucher ou closing."));
 
     ExportCommand command;
     const QString& name = arguments.first();
@@ -236,8 +244,11 @@ ParsedExportCommand parseExportCommand(const QStringList& arguments)
         command.report = ExportCommand::Report::Documents;
     else if (name == kVoucher)
         command.report = ExportCommand::Report::Voucher;
+    else if (name == kClosing)
+        command.report = ExportCommand::Report::Closing;
     else
-        return usageError(QStringLiteral("Commande inconnue : « %1 » (journal, documents ou voucher).").arg(name));
+        return usageError(
+            QStringLiteral("Commande inconnue : « %1 » (journal, documents, voucher ou closing).").arg(name));
 
     const QStringList accepted = optionsOf(command.report);
     QHash<QString, QString> values;
@@ -285,6 +296,7 @@ QString exportUsage()
         "  ledravine-export documents --status soldee|non_soldee --from AAAA-MM-JJ --to AAAA-MM-JJ\n"
         "      [--type 1|3|6|7] [--search TEXTE] [--format pdf|xlsx] --output FICHIER\n"
         "  ledravine-export voucher --day AAAA-MM-JJ --id N [--format pdf|xlsx] --output FICHIER\n"
+        "  ledravine-export closing --day AAAA-MM-JJ [--format pdf|xlsx] --output FICHIER\n"
         "  ledravine-export --help\n"
         "\n"
         "Exporte un rapport (PDF, ou classeur xlsx avec --format xlsx) avec la session enregistrée\n"
@@ -293,7 +305,9 @@ QString exportUsage()
         "  documents  les documents soldés ou non soldés d’une période (--type : 1 bons de commande,\n"
         "             3 bons de livraison, 6 factures, 7 factures comptabilisées ; sans --type,\n"
         "             toutes les factures) ;\n"
-        "  voucher    le bon d’un mouvement, cherché parmi les mouvements du jour donné.\n"
+        "  voucher    le bon d’un mouvement, cherché parmi les mouvements du jour donné ;\n"
+        "  closing    la fiche de clôture d’une journée clôturée (sans le billetage, saisi\n"
+        "             seulement dans LEDRAVINE).\n"
         "Le fichier est remplacé d’un seul coup une fois le rapport complet ; en cas d’échec,\n"
         "un fichier existant reste tel quel.\n"
         "\n"
@@ -338,6 +352,14 @@ QCoro::Task<int> runExport(ExportCommand command, ExportMessages tell)
                 return movementOfDay(api, command.day, command.movementId, progress);
             };
             co_await print.fetchedVoucher(fetch, command.format);
+            break;
+        }
+        case ExportCommand::Report::Closing: {
+            // The drawer count is kept by the application that made it, not
+            // by the server: the sheet goes without it. Named rather than a
+            // temporary of the co_await (see above).
+            QCoro::Task<> sheet = print.closing(command.day, std::nullopt, command.format);
+            co_await std::move(sheet);
             break;
         }
         }

@@ -14,7 +14,7 @@ namespace ledravine {
 // One report asked on the command line of ledravine-export.
 struct ExportCommand
 {
-    enum class Report { Journal, Documents, Voucher };
+    enum class Report { Journal, Documents, Voucher, Closing };
 
     Report report = Report::Journal;
     // Journal and documents: the period, "YYYY-MM-DD", first day not after
@@ -28,7 +28,8 @@ struct ExportCommand
     QString status;
     QString typeCode;
     QString search;
-    // Voucher: the day of the movement and its number.
+    // Voucher: the day of the movement and its number. Closing: the closed
+    // day.
     QString day;
     qint64 movementId = 0;
     // The PDF (default) or the workbook, and where it goes.

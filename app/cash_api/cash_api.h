@@ -80,6 +80,8 @@ public:
     // Applies to the requests started from now on.
     void setLimits(const RequestLimits& limits) { m_limits = limits; }
     const DiscoveryScope& discoveryScope() const { return m_discoveryScope; }
+    // The user's preferences, where the session is kept too.
+    PreferencesStore& preferences() const { return *m_store; }
 
     // The movements list reports the last closed day; a non-empty value
     // replaces the session's, an empty one leaves it.

@@ -14,7 +14,7 @@
 #include "ui/card_delegate.h"
 #include "ui/card_list.h"
 #include "ui/card_row.h"
-#include "ui/dialog.h"
+#include "ui/screen_shortcuts.h"
 #include "ui/drop_down.h"
 #include "ui/empty_info.h"
 #include "ui/flow_layout.h"
@@ -25,7 +25,6 @@
 #include "ui/text_line.h"
 #include "ui/theme.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,19 +32,6 @@
 #include <QVBoxLayout>
 
 namespace ledravine {
-
-namespace {
-
-// Inside an open dialog the screen's shortcuts stay quiet.
-bool dialogHasFocus()
-{
-    for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget())
-        if (qobject_cast<ui::Dialog*>(widget))
-            return true;
-    return false;
-}
-
-}  // namespace
 
 DocumentsView::DocumentsView(SectionScreen& screen, DocumentsSection& section, DocumentFlow& flow, QWidget* parent)
     : QWidget(parent)
@@ -114,7 +100,8 @@ DocumentsView::DocumentsView(SectionScreen& screen, DocumentsSection& section, D
     connect(m_cards, &ui::CardColumn::chosen, this, &DocumentsView::open);
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, [this] {
-        if (!dialogHasFocus())
+        // Not while a dialog is over the list, even one the focus has left.
+        if (!ui::dialogOver(*this))
             focusSearch();
     });
     connect(&m_screen, &SectionScreen::changed, this, &DocumentsView::redraw);

@@ -2,25 +2,32 @@
 
 #include "cash_api/cash_api.h"
 #include "cash_api/cash_error.h"
+#include "cash_api/movement_kinds.h"
 #include "documents/documents_view.h"
 #include "home/day_view.h"
 #include "home/home_layout.h"
 #include "movements/journal_view.h"
 #include "movements/movement_entry.h"
 #include "movements/new_entry_section.h"
+#include "print/print_preview.h"
 #include "print/report_windows.h"
+#include "reports/count_dialog.h"
 #include "reports/reports_view.h"
 #include "seams/detached.h"
 #include "ui/bottom_navigation_bar.h"
 #include "ui/busy_focus.h"
 #include "ui/circular_progress.h"
+#include "ui/dialog_run.h"
 #include "ui/error_banner.h"
 #include "ui/icon_button.h"
 #include "ui/linear_progress.h"
+#include "ui/list_card.h"
 #include "ui/navigation_rail.h"
 #include "ui/question_dialogs.h"
+#include "ui/screen_shortcuts.h"
 #include "ui/section_heading.h"
 #include "ui/section_scroll.h"
+#include "ui/shortcut_sheet.h"
 #include "ui/snackbar.h"
 #include "ui/text_line.h"
 #include "ui/theme.h"
@@ -28,21 +35,50 @@
 #include "users/cash_users.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace ledravine {
 
 namespace {
+
+const QKeySequence refreshKey(Qt::Key_F5);
+const QKeySequence helpKey(Qt::Key_F1);
+
+// Alt+1 to Alt+5, in the order of the navigation.
+QKeySequence sectionKey(HomeSection section)
+{
+    return QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(Qt::Key_1 + indexOf(section))));
+}
+
+// F2 to F6 in the order of the cards, leaving F5 to the refresh it means
+// everywhere else.
+QKeySequence entryKey(const QString& kind)
+{
+    static const QList<std::pair<QString, Qt::Key>> keys{
+        {kinds::payment, Qt::Key_F2},
+        {kinds::expense, Qt::Key_F3},
+        {kinds::deposit, Qt::Key_F4},
+        {kinds::withdrawal, Qt::Key_F6},
+    };
+    for (const auto& [code, key] : keys) {
+        if (code == kind)
+            return QKeySequence(key);
+    }
+    return {};
+}
 
 QList<ui::NavigationEntry> navigationEntries(bool shortLabels)
 {
     QList<ui::NavigationEntry> entries;
     for (const HomeSection section : homeSections()) {
         const SectionTitles& titles = titlesOf(section);
-        entries.append({titles.icon, shortLabels ? titles.shortLabel : titles.title});
+        entries.append({titles.icon, shortLabels ? titles.shortLabel : titles.title, sectionKey(section)});
     }
     return entries;
 }
@@ -68,12 +104,13 @@ QWidget* operationsBar(QLabel* line)
 
 }  // namespace
 
-CashHome::CashHome(CashApi& api, std::function<void()> onLogout, CashHomeState::Clock clock, QWidget* parent)
+CashHome::CashHome(CashApi& api, std::function<void()> onLogout, CashHomeState::Clock clock, QWidget* parent,
+                   std::shared_ptr<ClosingCounts> counts)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("homeScreen"));
     setAccessibleName(QString::fromLatin1(ui::kTitle));
-    m_state = std::make_unique<CashHomeState>(api, std::move(onLogout), std::move(clock));
+    m_state = std::make_unique<CashHomeState>(api, std::move(onLogout), std::move(clock), nullptr, std::move(counts));
     CashHomeState& state = *m_state;
 
     m_topBar = new ui::TopBar(QString::fromLatin1(ui::kTitle));
@@ -96,16 +133,21 @@ CashHome::CashHome(CashApi& api, std::function<void()> onLogout, CashHomeState::
     m_dayView = new DayView(state);
     m_journalView = new JournalView(state, state.journalSection(), state.movementOperations());
     auto* newEntry = new ui::SectionScroll;
-    auto* kinds = new NewEntrySection;
-    newEntry->items()->insertWidget(0, kinds);
+    m_newEntry = new NewEntrySection;
+    newEntry->items()->insertWidget(0, m_newEntry);
     m_sections->addWidget(m_dayView);
     m_documentsView = new DocumentsView(state, state.documentsSection(), state.documentFlow());
     m_sections->addWidget(m_documentsView);
     m_sections->addWidget(newEntry);
     m_sections->addWidget(m_journalView);
-    m_reportsView = new ReportsView(state, state.reportsSection(), state.reportActions(),
-                                    reportRunnerOver(api, this, state.reportsSection().progress()),
-                                    ui::textAskerOver(this), [this] { openUsers(); });
+    ReportWindows reportWindows{
+        reportRunnerOver(api, this, state.reportsSection().progress()),
+        ui::textAskerOver(this),
+        drawerCounterOver(this, api.preferences()),
+        closingSheetPrinterOver(api, this),
+        [this] { openUsers(); },
+    };
+    m_reportsView = new ReportsView(state, state.reportsSection(), state.reportActions(), std::move(reportWindows));
     m_sections->addWidget(m_reportsView);
 
     auto* column = new QVBoxLayout;
@@ -130,18 +172,68 @@ CashHome::CashHome(CashApi& api, std::function<void()> onLogout, CashHomeState::
     for (ui::NavigationControl* navigation :
          {static_cast<ui::NavigationControl*>(m_rail), static_cast<ui::NavigationControl*>(m_bottomBar)})
         connect(navigation, &ui::NavigationControl::activated, &state, &CashHomeState::selectIndex);
-    connect(m_refresh, &ui::IconButton::clicked, &state, [&state] { startDetached(state.refreshAction()); });
+    connect(m_refresh, &ui::IconButton::clicked, this, &CashHome::pressRefresh);
     connect(m_account, &ui::IconButton::clicked, this, &CashHome::openAccountMenu);
     connect(m_banner, &ui::ErrorBanner::retryRequested, &state, [&state] { startDetached(state.refresh()); });
-    connect(kinds, &NewEntrySection::kindChosen, this,
-            [this, &api](const QString& kind) { startDetached(m_state->entry(movementFormOver(api, this), kind)); });
+    connect(m_newEntry, &NewEntrySection::kindChosen, this, &CashHome::openEntry);
     connect(m_dayView, &DayView::findDocument, this, [this] {
         m_state->select(HomeSection::Documents);
         m_documentsView->focusSearch();
     });
     connect(&state, &CashHomeState::changed, this, &CashHome::redraw);
     connect(&state, &CashHomeState::message, this, &CashHome::showMessage);
+    addShortcuts();
     redraw();
+}
+
+void CashHome::addShortcuts()
+{
+    m_shortcuts = new ui::ScreenShortcuts(*this);
+    const QString entries = titlesOf(HomeSection::NewEntry).title;
+    for (const EntryKind& kind : entryKinds()) {
+        const QKeySequence key = entryKey(kind.code);
+        if (key.isEmpty())
+            continue;
+        m_shortcuts->add(entries, key, kind.title, [this, code = kind.code] {
+            // A kind the section does not offer has no key either.
+            const ui::ListCard* card = m_newEntry->card(code);
+            if (card && card->isEnabled() && !card->isHidden())
+                openEntry(code);
+        });
+        if (ui::ListCard* card = m_newEntry->card(kind.code))
+            ui::showShortcut(*card, kind.title, key, kind.subtitle);
+    }
+    const QString sections = QStringLiteral("Sections");
+    for (const HomeSection section : homeSections())
+        m_shortcuts->add(sections, sectionKey(section), titlesOf(section).title,
+                         [this, section] { m_state->select(section); });
+    const QString actions = QStringLiteral("Actions");
+    m_shortcuts->add(actions, refreshKey, QStringLiteral("Actualiser (dans Documents Sage : lire Sage)"),
+                     [this] { pressRefresh(); });
+    // The documents section handles its own key: it reaches its field only
+    // while it is shown.
+    m_shortcuts->list(actions, QKeySequence(QKeySequence::Find),
+                      QStringLiteral("Rechercher une pièce (Documents Sage)"));
+    m_shortcuts->add(actions, helpKey, ui::ShortcutSheet::sheetTitle, [this] { openShortcutSheet(); });
+    m_shortcuts->list(PrintPreview::keys());
+}
+
+ui::ShortcutSheet* CashHome::openShortcutSheet()
+{
+    auto* sheet = new ui::ShortcutSheet(m_shortcuts->groups(), this);
+    startDetached(ui::runDialog(sheet));
+    return sheet;
+}
+
+void CashHome::openEntry(const QString& kind)
+{
+    startDetached(m_state->entry(movementFormOver(m_state->api(), this), kind));
+}
+
+void CashHome::pressRefresh()
+{
+    if (!m_state->syncing())
+        startDetached(m_state->refreshAction());
 }
 
 void CashHome::openUsers()
@@ -180,9 +272,10 @@ void CashHome::redraw()
     const HomeLayout layout = layoutFor(width());
     const int section = indexOf(state.section());
     m_topBar->setTitle(layout.wide ? QString::fromLatin1(ui::kTitle) : titlesOf(state.section()).title);
-    m_refresh->setToolTip(state.section() == HomeSection::Documents
-                              ? QStringLiteral("Lire Sage et actualiser les documents")
-                              : QStringLiteral("Actualiser"));
+    ui::showShortcut(*m_refresh,
+                     state.section() == HomeSection::Documents ? QStringLiteral("Lire Sage et actualiser les documents")
+                                                               : QStringLiteral("Actualiser"),
+                     refreshKey);
     // The refresh button that started a read of Sage hides while it runs:
     // the focus waits on the top bar, not on the account button next to it,
     // and comes back when the button does.

@@ -20,6 +20,7 @@ class CashApi;
 class DayView;
 class DocumentsView;
 class JournalView;
+class NewEntrySection;
 class ReportsView;
 
 namespace ui {
@@ -30,6 +31,8 @@ class ErrorBanner;
 class IconButton;
 class LinearProgress;
 class NavigationRail;
+class ScreenShortcuts;
+class ShortcutSheet;
 class Snackbar;
 class TopBar;
 }  // namespace ui
@@ -40,6 +43,12 @@ class TopBar;
 // movements, the error banner with "Réessayer", and the selected section.
 // Draws its CashHomeState and forwards the user's actions to it. Loads the day view when first shown, then refreshes
 // the documents every 30 seconds while they are shown.
+//
+// Keyboard, wherever the focus is in the window and while no dialog is open
+// there: F2, F3, F4 and F6 open the new movement form of the four kinds as
+// their cards do, F5 presses the refresh button (nothing while Sage is read),
+// Alt+1 to Alt+5 choose the sections, F1 opens the sheet that lists every
+// key. Each control with a key tells it in its tooltip and to screen readers.
 class CashHome final : public QWidget
 {
     Q_OBJECT
@@ -48,7 +57,10 @@ class CashHome final : public QWidget
 public:
     // `api` must outlive the screen; `onLogout` runs after "Se déconnecter"
     // has cleared the session. `clock` gives the local time (tests fix it).
-    CashHome(CashApi& api, std::function<void()> onLogout, CashHomeState::Clock clock = {}, QWidget* parent = nullptr);
+    // `counts` keeps the drawer counts of the closings sent from this
+    // workstation beyond the screen's life; none: the screen's own.
+    CashHome(CashApi& api, std::function<void()> onLogout, CashHomeState::Clock clock = {}, QWidget* parent = nullptr,
+             std::shared_ptr<ClosingCounts> counts = {});
     ~CashHome() override;
 
     CashHomeState& state() const { return *m_state; }
@@ -66,6 +78,7 @@ public:
     DocumentsView* documentsView() const { return m_documentsView; }
     JournalView* journalView() const { return m_journalView; }
     ReportsView* reportsView() const { return m_reportsView; }
+    NewEntrySection* newEntrySection() const { return m_newEntry; }
 
     // Builds the account menu from the session and opens it under the
     // account button; it deletes itself once closed.
@@ -73,6 +86,10 @@ public:
 
     // Opens the cashier accounts dialog ("Comptes caissiers") for the owner.
     void openUsers();
+
+    // Opens "Raccourcis clavier", the sheet of every key of the screen and
+    // of the print preview, over the screen; it is deleted once closed.
+    ui::ShortcutSheet* openShortcutSheet();
 
     // The transient message bar, created in the window at its first message;
     // null until then.
@@ -83,7 +100,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void addShortcuts();
     void redraw();
+    // The new movement form of `kind`, as its card opens it.
+    void openEntry(const QString& kind);
+    // The refresh button's action; nothing while the spinner stands in for
+    // the button.
+    void pressRefresh();
     void showMessage(const QString& text, std::chrono::milliseconds duration);
     // Keeps the message bar above the bottom navigation bar.
     int messageBarOffset() const;
@@ -108,6 +131,8 @@ private:
     DocumentsView* m_documentsView;
     JournalView* m_journalView;
     ReportsView* m_reportsView;
+    NewEntrySection* m_newEntry;
+    ui::ScreenShortcuts* m_shortcuts;
 };
 
 }  // namespace ledravine

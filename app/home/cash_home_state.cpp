@@ -21,7 +21,8 @@ using namespace std::chrono_literals;
 
 }  // namespace
 
-CashHomeState::CashHomeState(CashApi& api, std::function<void()> onLogout, Clock clock, QObject* parent)
+CashHomeState::CashHomeState(CashApi& api, std::function<void()> onLogout, Clock clock, QObject* parent,
+                             std::shared_ptr<ClosingCounts> counts)
     : SectionScreen(parent)
     , m_api(api)
     , m_onLogout(std::move(onLogout))
@@ -36,9 +37,12 @@ CashHomeState::CashHomeState(CashApi& api, std::function<void()> onLogout, Clock
                      [this](EntryOpener open, JsonObject document) {
                          return entry(std::move(open), kinds::payment, std::move(document));
                      })
-    , m_reportActions(m_runner, *this, [this] {
-        return ReportFilters{kindFilter(), search(), typeFilter()};
-    })
+    , m_reportActions(
+          m_runner, *this,
+          [this] {
+              return ReportFilters{kindFilter(), search(), typeFilter()};
+          },
+          std::move(counts))
 {
     connect(&m_period, &HomePeriod::changed, this, &CashHomeState::filterChanged);
     m_autoRefresh.setInterval(30s);

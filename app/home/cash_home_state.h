@@ -30,6 +30,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace ledravine {
@@ -73,7 +74,10 @@ public:
 
     // `api` must outlive the state; `onLogout` runs once the session has been
     // cleared. Day and period start on today.
-    CashHomeState(CashApi& api, std::function<void()> onLogout, Clock clock = {}, QObject* parent = nullptr);
+    // `counts` keeps the drawer counts of the closings sent from this
+    // workstation; none: the state's own.
+    CashHomeState(CashApi& api, std::function<void()> onLogout, Clock clock = {}, QObject* parent = nullptr,
+                  std::shared_ptr<ClosingCounts> counts = {});
     ~CashHomeState() override;
 
     CashApi& api() const override { return m_api; }

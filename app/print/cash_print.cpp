@@ -3,6 +3,8 @@
 #include "cash_api/cash_api.h"
 #include "cash_api/cash_error.h"
 #include "cash_api/endpoints.h"
+#include "cash_api/formatting.h"
+#include "cash_api/records.h"
 #include "print/pdf_renderer.h"
 
 #include <QCoreApplication>
@@ -220,6 +222,28 @@ QCoro::Task<> CashPrint::fetchedVoucher(MovementFetch fetch, CashReportFormat fo
     const ReportSession session = co_await refreshedSession();
     const JsonObject movement = co_await fetch();
     co_await handOver(m_output, finishedVoucher(movement, session, format));
+}
+
+QCoro::Task<> CashPrint::closing(QString day, std::optional<DrawerCount> count, CashReportFormat format)
+{
+    const ReportSession session = co_await refreshedSession();
+    const Query query{{QStringLiteral("day"), day}};
+    // Named rather than a temporary of the co_await: GCC 12 destroys such a
+    // temporary twice.
+    QCoro::Task<JsonObject> request = m_api.get(endpoints::summary, query);
+    const JsonObject summary = co_await std::move(request);
+    const DaySummary record(summary);
+    if (!record.isClosed())
+        throw CashError(QStringLiteral("La journée du %1 n’est pas clôturée.").arg(shortDay(day)));
+    // The closing may have been sent again since the count was kept: a count
+    // that no longer adds up to the recorded amount is not this closing's.
+    if (count && count->totalCents() != centsOf(record.closing().countedCents()))
+        count.reset();
+    const ClosingSheetData data{day, record.closing().json(), std::move(count)};
+    FinishedReport report = finished(
+        format, closingFileStem(day), [&] { return closingWorkbook(data, session); },
+        [&] { return closingDocument(data, session); });
+    co_await handOver(m_output, std::move(report));
 }
 
 QCoro::Task<> runReport(CashApi& api, ReportOutput& output, ReportRequest request, LoadProgress progress,

@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <optional>
 
 namespace ledravine {
 
@@ -68,6 +69,13 @@ public:
     // Fails with what `fetch` fails with.
     using MovementFetch = std::function<QCoro::Task<JsonObject>()>;
     QCoro::Task<> fetchedVoucher(MovementFetch fetch, CashReportFormat format);
+
+    // The closing sheet of `day` ("YYYY-MM-DD") as the day summary gives its
+    // closing, with the drawer count when there is one. Fails with a
+    // CashError "La journée du 05/03/2024 n’est pas clôturée." when the
+    // summary has no closing, as a request fails otherwise.
+    QCoro::Task<> closing(QString day, std::optional<DrawerCount> count,
+                          CashReportFormat format = CashReportFormat::pdf);
 
     // The most records a journal or documents report reads before it stops
     // with a message.

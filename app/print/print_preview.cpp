@@ -21,13 +21,20 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 namespace ledravine {
 
 namespace {
+
+const QKeySequence printKey(Qt::CTRL | Qt::Key_P);
+const QKeySequence saveKey(Qt::CTRL | Qt::Key_S);
+const QString printText = QStringLiteral("Imprimer…");
+const QString saveText = QStringLiteral("Enregistrer le PDF…");
 
 QString pagesText(int count)
 {
@@ -131,11 +138,24 @@ PrintPreview::PrintPreview(PrintedReport report, PrintServices services, QWidget
     m_status->setObjectName(QStringLiteral("previewStatus"));
     bodyLayout()->addWidget(m_status);
 
-    m_save = addButton(QStringLiteral("Enregistrer le PDF…"));
-    m_print = addButton(ui::icons::print, QStringLiteral("Imprimer…"), ui::Button::Variant::Filled);
+    m_save = addButton(saveText);
+    m_print = addButton(ui::icons::print, printText, ui::Button::Variant::Filled);
     ui::Button* close = addButton(QStringLiteral("Fermer"));
     connect(m_save, &ui::Button::clicked, this, [this] { startDetached(save()); });
     connect(m_print, &ui::Button::clicked, this, [this] { startDetached(print()); });
+    ui::showShortcut(*m_save, saveText, saveKey);
+    ui::showShortcut(*m_print, printText, printKey);
+    // The preview is a sub-window of the window it is drawn in: Qt matches
+    // these only while the focus is inside it, never from the screen behind
+    // it nor from a dialog opened over it.
+    for (const auto& [key, button] : {std::pair{printKey, m_print}, std::pair{saveKey, m_save}}) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, button, [button = button] {
+            // As the button would: nothing while a print or a save runs.
+            if (button->isEnabled())
+                button->click();
+        });
+    }
     connect(close, &ui::Button::clicked, this, &QDialog::accept);
     m_print->setFocus();
 }
@@ -144,6 +164,12 @@ PrintPreview::~PrintPreview()
 {
     // The view lets go of the document before the buffer it reads goes.
     m_view->setDocument(nullptr);
+}
+
+ui::KeyGroup PrintPreview::keys()
+{
+    return {QStringLiteral("Aperçu avant impression"),
+            {{ui::keyText(printKey), printText}, {ui::keyText(saveKey), saveText}}};
 }
 
 int PrintPreview::pageCount() const

@@ -2,6 +2,7 @@
 
 #include "print/printed_report.h"
 #include "ui/dialog.h"
+#include "ui/screen_shortcuts.h"
 
 #include <QString>
 
@@ -55,7 +56,8 @@ void sendToPrinter(QPrinter& printer, const PrintedReport& report);
 
 // A finished report shown before it is printed or saved: its pages zoomed to
 // the width, the page count, "Imprimer…", "Enregistrer le PDF…" and
-// "Fermer". A failed print or save is said inside the preview, in red, and
+// "Fermer". Ctrl+P and Ctrl+S press the first two while the focus is in the
+// preview. A failed print or save is said inside the preview, in red, and
 // the preview stays open for another try.
 class PrintPreview final : public ui::Dialog
 {
@@ -64,6 +66,9 @@ class PrintPreview final : public ui::Dialog
 public:
     PrintPreview(PrintedReport report, PrintServices services, QWidget* parent);
     ~PrintPreview() override;
+
+    // The preview's keys, as the shortcuts sheet lists them.
+    static ui::KeyGroup keys();
 
     int pageCount() const;
     // The line under the pages: the page count, then what the last print

@@ -5,6 +5,8 @@
 #include "cash_api/movement_kinds.h"
 #include "cash_api/records.h"
 
+#include <QDateTime>
+
 #include <limits>
 
 namespace ledravine {
@@ -124,6 +126,32 @@ QString journalLabel(const MovementRecord& record)
 Cell centsCell(qint64 cents)
 {
     return Cell::ofNumber(double(cents) / 100.0);
+}
+
+// Two places to sign side by side, "Signature caisse : ____…", at the foot
+// of a one-page report.
+TextBlock signatureLine(const QString& left, const QString& right)
+{
+    const QString place = QStringLiteral(" : ") + QString(20, QLatin1Char('_'));
+    return TextBlock{left + place + QString(5, QLatin1Char(' ')) + right + place};
+}
+
+// What the sheet prints for a figure of the count it could not work out.
+const QString kOutOfRange = QStringLiteral("—");
+
+QString countedPieces(qint64 pieces)
+{
+    return groupThousands(QString::number(pieces));
+}
+
+QString countedAmount(std::optional<qint64> cents)
+{
+    return cents ? displayAmount(Json(*cents)) : kOutOfRange;
+}
+
+QString closingTitle()
+{
+    return QStringLiteral("Fiche de clôture de caisse");
 }
 
 }  // namespace
@@ -411,9 +439,67 @@ ReportDocument voucherDocument(const JsonObject& movement, const ReportSession& 
 
     document.foot << TextBlock{QStringLiteral("Saisi par ") + record.author() + kItemSeparator + record.createdAt()}
                   << GapBlock{20}
-                  << TextBlock{QStringLiteral("Signature caisse : ") + QString(20, QLatin1Char('_'))
-                               + QString(5, QLatin1Char(' ')) + QStringLiteral("Signature client : ")
-                               + QString(20, QLatin1Char('_'))};
+                  << signatureLine(QStringLiteral("Signature caisse"), QStringLiteral("Signature client"));
+    return document;
+}
+
+// ---- Closing sheet ------------------------------------------------------
+
+QString closingFileStem(const QString& day)
+{
+    return QStringLiteral("LEDRAVINE-cloture-") + day;
+}
+
+QString closingTime(const QString& createdAt)
+{
+    // A day alone reads as a date-time too (midnight): only a text with a
+    // time is one.
+    const QString text = createdAt.trimmed();
+    if (text.size() <= 10)
+        return createdAt;
+    QDateTime when = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!when.isValid())
+        when = QDateTime::fromString(text, Qt::ISODate);
+    if (!when.isValid())
+        return createdAt;
+    return when.toLocalTime().toString(QStringLiteral("dd/MM/yyyy 'à' HH:mm"));
+}
+
+ReportDocument closingDocument(const ClosingSheetData& data, const ReportSession& session)
+{
+    const ClosingRecord record(data.closing);
+    ReportDocument document;
+    document.frame = {.landscape = false, .margin = 30, .headerOnEveryPage = true, .pageFooter = true};
+    document.header = headerOf(session, closingTitle(), QString(), shortDay(data.day));
+    document.footer = footerOf(session);
+
+    QList<ReportBlock>& body = document.body;
+    body << GapBlock{28};
+    const qint64 difference = centsOf(record.differenceCents());
+    body << LineBlock{QStringLiteral("Solde espèces attendu"), displayAmount(record.expectedCents())}
+         << LineBlock{QStringLiteral("Montant compté"), displayAmount(record.countedCents())}
+         << LineBlock{QStringLiteral("Écart"),
+                      (difference > 0 ? QStringLiteral("+") : QString()) + displayAmount(record.differenceCents())}
+         << LineBlock{QStringLiteral("Clôturée par"), textAt(data.closing, "author")}
+         << LineBlock{QStringLiteral("Le"), closingTime(textAt(data.closing, "created_at"))} << GapBlock{18};
+
+    if (!data.count) {
+        body << TextBlock{QStringLiteral("Billetage non saisi sur ce poste.")};
+    } else {
+        const DrawerCount& count = *data.count;
+        TableBlock table;
+        table.headers = {QStringLiteral("Valeur"), QStringLiteral("Nombre"), QStringLiteral("Total")};
+        table.widths = {ColumnWidth::flexible(1), ColumnWidth::fixed(90), ColumnWidth::fixed(130)};
+        table.rows.reserve(count.size() + 1);
+        for (qsizetype row = 0; row < count.size(); ++row) {
+            table.rows.append({denominationLabel(count.denominations().at(row)), countedPieces(count.pieces(row)),
+                               countedAmount(count.rowCents(row))});
+        }
+        table.rows.append({QStringLiteral("Total compté"), QString(), countedAmount(count.totalCents())});
+        body << TextBlock{QStringLiteral("Billetage"), 0, true} << GapBlock{4} << std::move(table);
+    }
+
+    document.foot << signatureLine(QStringLiteral("Le caissier"), QStringLiteral("Le responsable"));
     return document;
 }
 
@@ -547,6 +633,39 @@ WorkbookContent voucherWorkbook(const JsonObject& movement, const ReportSession&
         field(QStringLiteral("Modification"),
               Cell::ofText(textAt(edit, "reason") + QStringLiteral(" (") + textAt(edit, "author") + QLatin1Char(')')));
     }
+    return content;
+}
+
+WorkbookContent closingWorkbook(const ClosingSheetData& data, const ReportSession& session)
+{
+    const ClosingRecord record(data.closing);
+    WorkbookContent content = workbookFrame(session, closingTitle(), shortDay(data.day), QString());
+    content.headers = {QStringLiteral("Champ"), QStringLiteral("Valeur")};
+    const auto field = [&content](const QString& name, Cell value) {
+        content.rows.append({Cell::ofText(name), std::move(value)});
+    };
+    field(QStringLiteral("Solde espèces attendu"), amountCell(record.expectedCents()));
+    field(QStringLiteral("Montant compté"), amountCell(record.countedCents()));
+    field(QStringLiteral("Écart"), amountCell(record.differenceCents()));
+    field(QStringLiteral("Clôturée par"), Cell::ofText(textAt(data.closing, "author")));
+    field(QStringLiteral("Le"), Cell::ofText(closingTime(textAt(data.closing, "created_at"))));
+
+    if (!data.count) {
+        content.rows.append({Cell::ofText(QStringLiteral("Billetage non saisi sur ce poste."))});
+        return content;
+    }
+    const DrawerCount& count = *data.count;
+    const auto amount = [](std::optional<qint64> cents) {
+        return cents ? centsCell(*cents) : Cell::ofText(kOutOfRange);
+    };
+    content.rows.append({Cell::ofText(QStringLiteral("Billetage"))});
+    content.rows.append({Cell::ofText(QStringLiteral("Valeur")), Cell::ofText(QStringLiteral("Nombre")),
+                         Cell::ofText(QStringLiteral("Total"))});
+    for (qsizetype row = 0; row < count.size(); ++row) {
+        content.rows.append({Cell::ofText(denominationLabel(count.denominations().at(row))),
+                             Cell::ofInteger(count.pieces(row)), amount(count.rowCents(row))});
+    }
+    content.rows.append({Cell::ofText(QStringLiteral("Total compté")), Cell(), amount(count.totalCents())});
     return content;
 }
 

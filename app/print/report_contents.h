@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cash_api/json.h"
+#include "common/drawer_count.h"
 #include "print/report_document.h"
 #include "print/workbook.h"
 
@@ -99,6 +100,33 @@ QString voucherFileStem(const JsonObject& movement);
 // CashError when a history key holds something other than a list.
 ReportDocument voucherDocument(const JsonObject& movement, const ReportSession& session);
 
+// ---- Closing sheet ------------------------------------------------------
+
+// "LEDRAVINE-cloture-2024-03-05".
+QString closingFileStem(const QString& day);
+
+// When a closing was made, as the sheet prints it: "05/03/2024 à 18:42" in
+// local time for a date-time (one with a zone is converted to local time),
+// the text unchanged for anything else.
+QString closingTime(const QString& createdAt);
+
+struct ClosingSheetData
+{
+    // The closed day, "YYYY-MM-DD".
+    QString day;
+    // The "closing" of the day summary: its amounts, "author" and
+    // "created_at".
+    JsonObject closing = JsonObject::object();
+    // The drawer counted note by note, when this workstation made the count.
+    std::optional<DrawerCount> count;
+};
+
+// The one-page sheet of a closed day: the expected, counted and difference
+// amounts, who closed it and when, the drawer count when there is one, and
+// the cashier's and the manager's signatures at the foot. A count whose
+// figures leave the 64-bit range prints "—" for them, never a wrapped sum.
+ReportDocument closingDocument(const ClosingSheetData& data, const ReportSession& session);
+
 // "<stem>.pdf".
 inline QString pdfFileName(const QString& stem)
 {
@@ -122,5 +150,9 @@ QString workbookCompany(const ReportSession& session);
 WorkbookContent journalWorkbook(const JournalData& data, const ReportSession& session);
 WorkbookContent documentsWorkbook(const DocumentsData& data, const ReportSession& session);
 WorkbookContent voucherWorkbook(const JsonObject& movement, const ReportSession& session);
+// The closing sheet's lines as "Champ"/"Valeur" rows, then the drawer count
+// (value, pieces, total) and its "Total compté" row, or the line saying
+// there is none.
+WorkbookContent closingWorkbook(const ClosingSheetData& data, const ReportSession& session);
 
 }  // namespace ledravine

@@ -93,6 +93,13 @@ QCoro::Task<> printVoucherInPreview(CashApi& api, std::shared_ptr<ReportOutput> 
     co_await print.voucher(std::move(movement), format);
 }
 
+QCoro::Task<> printClosingInPreview(CashApi& api, std::shared_ptr<ReportOutput> output, QString day,
+                                    std::optional<DrawerCount> count, CashReportFormat format)
+{
+    CashPrint print(api, *output);
+    co_await print.closing(std::move(day), std::move(count), format);
+}
+
 }  // namespace
 
 PreviewOutput::PreviewOutput(QWidget* host, PrintServices services)
@@ -131,6 +138,14 @@ ReportRunner reportRunnerOver(CashApi& api, QWidget* host, ReportProgress& progr
     QPointer<ReportProgress> shown(&progress);
     return
         [&api, output, shown](const ReportRequest& request) { return runReportInPreview(api, output, shown, request); };
+}
+
+ClosingSheetPrinter closingSheetPrinterOver(CashApi& api, QWidget* host, PrintServices services)
+{
+    auto output = std::make_shared<PreviewOutput>(host, std::move(services));
+    return [&api, output](QString day, std::optional<DrawerCount> count, CashReportFormat format) {
+        return printClosingInPreview(api, output, std::move(day), std::move(count), format);
+    };
 }
 
 VoucherPrinter voucherPrinterOver(CashApi& api, QWidget* host, PrintServices services)

@@ -2,6 +2,7 @@
 
 #include "print/cash_print.h"
 #include "print/print_preview.h"
+#include "reports/report_actions.h"
 #include "reports/report_progress.h"
 #include "seams/report_request.h"
 #include "seams/voucher_printer.h"
@@ -36,6 +37,10 @@ private:
 // or it fails.
 ReportRunner reportRunnerOver(CashApi& api, QWidget* host, ReportProgress& progress,
                               PrintServices services = PrintServices::system());
+
+// The closing sheet of a day, shown in the preview over `host`.
+ClosingSheetPrinter closingSheetPrinterOver(CashApi& api, QWidget* host,
+                                            PrintServices services = PrintServices::system());
 
 // The voucher of the movement detail, shown in the preview over `host`.
 VoucherPrinter voucherPrinterOver(CashApi& api, QWidget* host, PrintServices services = PrintServices::system());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/drawer_count.h"
 #include "common/operation_runner.h"
 #include "common/section_host.h"
 #include "reports/report_texts.h"
@@ -12,6 +13,8 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace ledravine {
 
@@ -25,6 +28,18 @@ struct ReportFilters
     QString typeFilter;
 };
 
+// Opens the count of the drawer over the closing dialog, on `count` (kept
+// from one opening to the next while the closing dialog stays open) against
+// the expected cents; the total to use, or nothing when the cashier went
+// back.
+using DrawerCounter = std::function<QCoro::Task<std::optional<qint64>>(DrawerCount& count, qint64 expectedCents)>;
+
+// Builds and hands over the closing sheet of a closed day, with the drawer
+// count behind its closing when this workstation has it. Fails with the
+// reason.
+using ClosingSheetPrinter =
+    std::function<QCoro::Task<>(QString day, std::optional<DrawerCount> count, CashReportFormat format)>;
+
 // The buttons of the reports section: the reports, each on the period and
 // filters shown when it is pressed, and the closing of the day. Each runs
 // through the runner, which says how it ended and reloads after a change.
@@ -37,7 +52,10 @@ public:
     // The filters shown now.
     using FiltersShown = std::function<ReportFilters()>;
 
-    ReportActions(OperationRunner& runner, const SectionHost& host, FiltersShown filters, QObject* parent = nullptr);
+    // `counts` keeps the drawer counts of the closings sent from here; none
+    // gives the actions counts of their own.
+    ReportActions(OperationRunner& runner, const SectionHost& host, FiltersShown filters,
+                  std::shared_ptr<ClosingCounts> counts = {}, QObject* parent = nullptr);
     ~ReportActions() override;
 
     // The filters of the other sections shown now.
@@ -49,8 +67,15 @@ public:
     // The documents report of `status` ("soldee" or "non_soldee").
     QCoro::Task<> invoiceReport(QString status, CashReportFormat format, ReportRunner run);
     // Asks the counted cash of the day shown (prefilled with the expected
-    // balance) and sends the closing as typed through the runner.
-    QCoro::Task<> closeDay(TextAsker ask);
+    // balance) and sends the closing as typed through the runner. With a
+    // counter, the dialog offers the count of the drawer on the shop's values;
+    // a closing sent with the total of that count keeps the count for its
+    // sheet.
+    QCoro::Task<> closeDay(TextAsker ask, DrawerCounter counter = {});
+    // The closing sheet of the day shown, through the runner.
+    QCoro::Task<> closingSheet(CashReportFormat format, ClosingSheetPrinter print);
+
+    const ClosingCounts& closingCounts() const { return *m_counts; }
 
 private:
     QCoro::Task<> runThroughRunner(ReportRequest request, ReportRunner run);
@@ -58,6 +83,7 @@ private:
     OperationRunner& m_runner;
     const SectionHost& m_host;
     FiltersShown m_filters;
+    std::shared_ptr<ClosingCounts> m_counts;
 };
 
 }  // namespace ledravine

@@ -4,6 +4,7 @@
 #include "cash_api/formatting.h"
 #include "cash_api/movement_kinds.h"
 #include "cash_api/records.h"
+#include "common/drawer_count.h"
 
 namespace ledravine {
 
@@ -71,9 +72,7 @@ QString closingSubtitle(const JsonObject& closing)
 
 QString closingPrefill(const JsonObject& summary)
 {
-    return money(valueAt(summary, "balance_cents"))
-        .remove(QLatin1Char(' '))
-        .replace(QLatin1Char(','), QLatin1Char('.'));
+    return plainAmount(centsOf(valueAt(summary, "balance_cents")));
 }
 
 QString countedDifferenceLine(const QString& typed, const JsonObject& summary)
@@ -81,9 +80,7 @@ QString countedDifferenceLine(const QString& typed, const JsonObject& summary)
     const std::optional<qint64> counted = readTypedAmount(typed);
     if (!counted)
         return {};
-    const qint64 difference = *counted - centsOf(valueAt(summary, "balance_cents"));
-    return QStringLiteral("Écart avec le solde attendu : ") + (difference > 0 ? QStringLiteral("+") : QString())
-        + displayAmount(Json(difference));
+    return differenceLine(*counted, centsOf(valueAt(summary, "balance_cents")));
 }
 
 }  // namespace ledravine

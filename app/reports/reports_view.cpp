@@ -26,8 +26,8 @@ namespace ledravine {
 
 using ui::textLine;
 
-ReportsView::ReportsView(SectionScreen& screen, ReportsSection& section, ReportActions& actions,
-                         const ReportRunner& run, TextAsker ask, std::function<void()> openUsers, QWidget* parent)
+ReportsView::ReportsView(SectionScreen& screen, ReportsSection& section, ReportActions& actions, ReportWindows windows,
+                         QWidget* parent)
     : QWidget(parent)
     , m_screen(screen)
     , m_section(section)
@@ -39,6 +39,9 @@ ReportsView::ReportsView(SectionScreen& screen, ReportsSection& section, ReportA
     , m_expected(textLine(QString(), ui::colors::navy, 18, QFont::DemiBold))
     , m_closed(textLine(QString(), ui::colors::navy))
     , m_close(new ui::Button(ui::icons::lock, QStringLiteral("Clôturer cette journée"), ui::Button::Variant::Filled))
+    , m_sheetButtons(new QWidget)
+    , m_sheet(new ui::Button(ui::icons::pictureAsPdf, QStringLiteral("Fiche de clôture"), ui::Button::Variant::Tonal))
+    , m_sheetExcel(new ui::Button(ui::icons::gridOn, QStringLiteral("Excel"), ui::Button::Variant::Text))
     , m_noClosing(new ui::EmptyInfo(QStringLiteral("Aucune clôture enregistrée.")))
     , m_closingList(new QWidget)
     , m_ownerHeading(new ui::SectionHeading(QStringLiteral("Configuration du compte")))
@@ -73,7 +76,7 @@ ReportsView::ReportsView(SectionScreen& screen, ReportsSection& section, ReportA
         auto* excel = new ui::IconButton(ui::icons::gridOn, QStringLiteral("Exporter en Excel"));
         card->addTrailingWidget(pdf);
         card->addTrailingWidget(excel);
-        const auto start = [&actions, run, which = report.report](CashReportFormat format) {
+        const auto start = [&actions, run = windows.run, which = report.report](CashReportFormat format) {
             startDetached(actions.report(which, format, run));
         };
         connect(card, &ui::ListCard::clicked, this, [start] { start(CashReportFormat::pdf); });
@@ -109,9 +112,25 @@ ReportsView::ReportsView(SectionScreen& screen, ReportsSection& section, ReportA
     column->addWidget(m_expected);
     column->addWidget(m_closed);
     column->addWidget(m_close, 0, Qt::AlignLeft);
+    m_sheetExcel->setToolTip(QStringLiteral("Fiche de clôture en Excel"));
+    m_sheetExcel->setAccessibleName(m_sheetExcel->toolTip());
+    auto* sheetRow = new QHBoxLayout(m_sheetButtons);
+    sheetRow->setContentsMargins(0, 0, 0, 0);
+    sheetRow->setSpacing(8);
+    sheetRow->addWidget(m_sheet);
+    sheetRow->addWidget(m_sheetExcel);
+    sheetRow->addStretch(1);
+    column->addWidget(m_sheetButtons);
     items->insertWidget(at++, block);
     connect(m_close, &ui::Button::clicked, this,
-            [&actions, ask = std::move(ask)] { startDetached(actions.closeDay(ask)); });
+            [&actions, ask = std::move(windows.ask), count = std::move(windows.count)] {
+                startDetached(actions.closeDay(ask, count));
+            });
+    const auto printSheet = [&actions, print = std::move(windows.closingSheet)](CashReportFormat format) {
+        startDetached(actions.closingSheet(format, print));
+    };
+    connect(m_sheet, &ui::Button::clicked, this, [printSheet] { printSheet(CashReportFormat::pdf); });
+    connect(m_sheetExcel, &ui::Button::clicked, this, [printSheet] { printSheet(CashReportFormat::excel); });
 
     items->insertWidget(at++, new ui::SectionHeading(QStringLiteral("Clôtures récentes")));
     items->insertWidget(at++, m_noClosing);
@@ -131,7 +150,7 @@ ReportsView::ReportsView(SectionScreen& screen, ReportsSection& section, ReportA
     m_usersCard->setRow(users);
     m_usersCard->setTitle(users.title);
     items->insertWidget(at++, m_usersCard);
-    connect(m_usersCard, &ui::ListCard::clicked, this, [openUsers = std::move(openUsers)] { openUsers(); });
+    connect(m_usersCard, &ui::ListCard::clicked, this, [openUsers = std::move(windows.openUsers)] { openUsers(); });
 
     connect(&screen, &SectionScreen::changed, this, &ReportsView::redraw);
     redraw();
@@ -159,6 +178,7 @@ void ReportsView::redraw()
     m_closed->setAccessibleName(m_closed->text());
     m_closed->setVisible(!dayIsOpen(summary));
     m_close->setVisible(dayIsOpen(summary));
+    m_sheetButtons->setVisible(!dayIsOpen(summary));
 
     if (m_shownClosings != m_section.closings())
         showClosings();

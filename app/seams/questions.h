@@ -40,6 +40,11 @@ struct TextRequest
     bool decimal = false;
     // A line under the field worked out from what is typed, "" for none.
     std::function<QString(const QString& typed)> liveLine = {};
+    // A text button under the field that works out what to write in it (a
+    // calculator): its label, and what it does; the text it gives replaces
+    // the field's, nothing leaves the field as it was. None without `help`.
+    QString helpLabel = {};
+    std::function<QCoro::Task<std::optional<QString>>()> help = {};
 };
 
 // Asks `request`; the text exactly as typed (not trimmed), or nothing when

@@ -1,6 +1,7 @@
 #include "shell/cash_app.h"
 
 #include "cash_api/cash_api.h"
+#include "common/drawer_count.h"
 #include "shell/screens.h"
 #include "ui/circular_progress.h"
 
@@ -23,8 +24,22 @@ QWidget* restoringScreen()
     return page;
 }
 
+namespace {
+
+// Home screens that share one keeper of the drawer counts, which lives as
+// long as the frame: a sheet printed after a logout and a new login still
+// holds the count of a closing sent before.
+CashApp::ScreenFactory homeScreensSharingCounts()
+{
+    return [counts = std::make_shared<ClosingCounts>()](CashApi& api, std::function<void()> leave) {
+        return makeHomeScreen(api, counts, std::move(leave));
+    };
+}
+
+}  // namespace
+
 CashApp::CashApp(CashApi& api, QWidget* parent)
-    : CashApp(api, makeLoginScreen, makeHomeScreen, parent)
+    : CashApp(api, makeLoginScreen, homeScreensSharingCounts(), parent)
 {
 }
 

@@ -10,9 +10,9 @@ QWidget* makeLoginScreen(CashApi& api, std::function<void()> onLoggedIn)
     return new LoginPage(api, std::move(onLoggedIn));
 }
 
-QWidget* makeHomeScreen(CashApi& api, std::function<void()> onLogout)
+QWidget* makeHomeScreen(CashApi& api, std::shared_ptr<ClosingCounts> counts, std::function<void()> onLogout)
 {
-    return new CashHome(api, std::move(onLogout));
+    return new CashHome(api, std::move(onLogout), {}, nullptr, std::move(counts));
 }
 
 }  // namespace ledravine

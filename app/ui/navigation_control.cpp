@@ -29,6 +29,7 @@ void NavigationControl::setEntries(const QList<NavigationEntry>& entries)
     m_items.clear();
     for (const NavigationEntry& entry : entries) {
         auto* item = new NavigationItem(entry.icon, entry.label, m_itemLayout, this);
+        item->setShortcutHint(entry.shortcut);
         item->installEventFilter(this);
         m_group->addButton(item, int(m_items.size()));
         // Items go before the trailing stretch, if the subclass added one.

@@ -4,6 +4,7 @@
 #include "ui/navigation_item.h"
 
 #include <QBoxLayout>
+#include <QKeySequence>
 #include <QList>
 #include <QWidget>
 
@@ -16,6 +17,9 @@ struct NavigationEntry
 {
     Icon icon;
     QString label;
+    // The key the screen gives this destination, shown in its tooltip; none
+    // when empty.
+    QKeySequence shortcut = {};
 };
 
 // What the navigation rail and the bottom bar share: a list of

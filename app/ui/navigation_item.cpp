@@ -1,5 +1,6 @@
 #include "ui/navigation_item.h"
 
+#include "ui/screen_shortcuts.h"
 #include "ui/theme.h"
 
 #include <QPainter>
@@ -31,12 +32,28 @@ NavigationItem::~NavigationItem() = default;
 void NavigationItem::setItemLayout(Layout layout)
 {
     m_layout = layout;
-    // A bare icon needs its label as a tooltip; a written label does not.
-    setToolTip(layout == Layout::RailIcon ? text() : QString());
+    updateToolTip();
     setFont(layout == Layout::RailExtended ? bodyFont(15, QFont::DemiBold) : bodyFont(13, QFont::DemiBold));
     setSizePolicy(layout == Layout::Bar ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
     updateGeometry();
     update();
+}
+
+void NavigationItem::setShortcutHint(const QKeySequence& key)
+{
+    m_shortcutHint = key;
+    setAccessibleDescription(key.isEmpty() ? QString() : shortcutDescription(key));
+    updateToolTip();
+}
+
+void NavigationItem::updateToolTip()
+{
+    // A bare icon needs its label as a tooltip; a written label does not,
+    // unless there is a key to tell.
+    if (!m_shortcutHint.isEmpty())
+        setToolTip(shortcutToolTip(text(), m_shortcutHint));
+    else
+        setToolTip(m_layout == Layout::RailIcon ? text() : QString());
 }
 
 QSize NavigationItem::sizeHint() const

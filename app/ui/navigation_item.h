@@ -3,6 +3,8 @@
 #include "ui/icons.h"
 #include "ui/pressable.h"
 
+#include <QKeySequence>
+
 namespace ledravine::ui {
 
 // One destination of a navigation rail or bottom bar: an icon, a label and
@@ -27,6 +29,12 @@ public:
     Layout itemLayout() const { return m_layout; }
     void setItemLayout(Layout layout);
 
+    // The key the screen gives this destination: the tooltip reads
+    // "label (key)" in every layout and screen readers hear "Raccourci :
+    // key". It only shows the key; the screen handles it.
+    QKeySequence shortcutHint() const { return m_shortcutHint; }
+    void setShortcutHint(const QKeySequence& key);
+
     QSize sizeHint() const override;
 
 protected:
@@ -35,8 +43,11 @@ protected:
 private:
     QRectF indicatorRect() const;
 
+    void updateToolTip();
+
     Icon m_icon;
     Layout m_layout;
+    QKeySequence m_shortcutHint;
 };
 
 }  // namespace ledravine::ui

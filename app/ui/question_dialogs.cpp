@@ -1,5 +1,6 @@
 #include "ui/question_dialogs.h"
 
+#include "seams/detached.h"
 #include "ui/button.h"
 #include "ui/dialog.h"
 #include "ui/dialog_run.h"
@@ -36,6 +37,15 @@ QCoro::Task<bool> confirm(QPointer<QWidget> host, Confirmation question)
     co_return co_await runDialog(dialog) == QDialog::Accepted;
 }
 
+// Writes what the request's help gives into `field`, if the field is still
+// there when it has been worked out.
+QCoro::Task<> fillFromHelp(QPointer<TextField> field, std::function<QCoro::Task<std::optional<QString>>()> help)
+{
+    const std::optional<QString> text = co_await help();
+    if (field && text)
+        field->setText(*text);
+}
+
 QCoro::Task<std::optional<QString>> askText(QPointer<QWidget> host, TextRequest request)
 {
     if (!host)
@@ -59,6 +69,13 @@ QCoro::Task<std::optional<QString>> askText(QPointer<QWidget> host, TextRequest 
     if (request.decimal)
         field->setKeyboard(TextField::Keyboard::Decimal);
     dialog->bodyLayout()->addWidget(field);
+    if (request.help) {
+        auto* help = new Button(request.helpLabel, Button::Variant::Text);
+        help->setObjectName(QStringLiteral("fieldHelp"));
+        dialog->bodyLayout()->addWidget(help, 0, Qt::AlignLeft);
+        QObject::connect(help, &Button::clicked, field,
+                         [field, work = request.help] { startDetached(fillFromHelp(field, work)); });
+    }
     if (request.liveLine) {
         auto* live = textLine(request.liveLine(request.initial), colors::muted);
         live->setObjectName(QStringLiteral("liveLine"));

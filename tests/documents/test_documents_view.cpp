@@ -115,7 +115,7 @@ private Q_SLOTS:
 
     // Ctrl+F reaches the search field from anywhere in the section, Escape
     // there empties it, Enter goes on to the first card, Up/Down move and
-    // Enter opens the document chosen.
+    // Enter opens the document chosen; over its dialog Ctrl+F is quiet.
     void keyboardThroughTheSection()
     {
         HomeFixture fixture;
@@ -144,6 +144,12 @@ private Q_SLOTS:
         QTest::keyClick(cards, Qt::Key_Return);
         QTRY_VERIFY(home->findChild<DocumentDetailDialog*>());
         QCOMPARE(home->findChild<DocumentDetailDialog*>()->title(), QStringLiteral("Facture FA2"));
+
+        // With the dialog open, Ctrl+F does nothing, even from the list
+        // behind it.
+        cards->setFocus();
+        QTest::keyClick(cards, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(!searchEditor(*home)->hasFocus());
     }
 
     // Enter right after typing acts on the list of the text typed: the

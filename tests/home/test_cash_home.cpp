@@ -185,9 +185,11 @@ private Q_SLOTS:
         Q_EMIT home->rail()->activated(4);
         QCOMPARE(home->state().section(), HomeSection::Reports);
         settle(*home);
-        QCOMPARE(home->refreshButton()->toolTip(), QStringLiteral("Actualiser"));
+        QCOMPARE(home->refreshButton()->toolTip(), QStringLiteral("Actualiser (F5)"));
+        QCOMPARE(home->refreshButton()->accessibleName(), QStringLiteral("Actualiser"));
         Q_EMIT home->rail()->activated(1);
-        QCOMPARE(home->refreshButton()->toolTip(), QStringLiteral("Lire Sage et actualiser les documents"));
+        QCOMPARE(home->refreshButton()->toolTip(), QStringLiteral("Lire Sage et actualiser les documents (F5)"));
+        QCOMPARE(home->refreshButton()->accessibleName(), QStringLiteral("Lire Sage et actualiser les documents"));
         settle(*home);
         QCOMPARE(fixture.server().count("GET", HomeFixture::documents), 1);
     }

@@ -3,6 +3,7 @@
 #include "cash_api/cash_api.h"
 #include "cash_api/cash_error.h"
 #include "cash_api/records.h"
+#include "common/drawer_count.h"
 #include "print/workbook_reading.h"
 #include "sandbox_process.h"
 #include "support/local_http_server.h"
@@ -317,6 +318,17 @@ private Q_SLOTS:
         voucher.day = QStringLiteral("2024-06-07");
         voucher.movementId = 9'000'000'001;
         voucher.output = QStringLiteral("piece.pdf");
+        ExportCommand closing;
+        closing.report = ExportCommand::Report::Closing;
+        closing.day = QStringLiteral("2024-02-29");
+        closing.format = CashReportFormat::excel;
+        closing.output = QStringLiteral("cloture.xlsx");
+        QTest::newRow("closing sheet as a workbook")
+            << QStringList{QStringLiteral("closing"),  QStringLiteral("--format=xlsx"),
+                           QStringLiteral("--day"),    QStringLiteral("2024-02-29"),
+                           QStringLiteral("--output"), QStringLiteral("cloture.xlsx")}
+            << closing;
+
         QTest::newRow("voucher") << QStringList{QStringLiteral("voucher"),    QStringLiteral("--id"),
                                                 QStringLiteral("9000000001"), QStringLiteral("--day"),
                                                 QStringLiteral("2024-06-07"), QStringLiteral("--output"),
@@ -338,7 +350,7 @@ private Q_SLOTS:
         const ExportRun result = run({QStringLiteral("journal"), QStringLiteral("--help")});
         QVERIFY(result.finished);
         QCOMPARE(result.exitCode, 0);
-        for (const char* command : {"journal --from", "documents --status", "voucher --day"})
+        for (const char* command : {"journal --from", "documents --status", "voucher --day", "closing --day"})
             QVERIFY2(result.out.contains(QStringLiteral("ledravine-export ") + QLatin1String(command)), command);
         QCOMPARE(result.errLines, QStringList());
     }
@@ -408,6 +420,22 @@ private Q_SLOTS:
                            QStringLiteral("--id"),    QStringLiteral("12"),    QStringLiteral("--output"),
                            QStringLiteral("out.pdf")}
             << QStringLiteral("Date invalide pour --day");
+        QTest::newRow("closing day in French form")
+            << QStringList{QStringLiteral("closing"), QStringLiteral("--day"), QStringLiteral("05/03/2024"),
+                           QStringLiteral("--output"), QStringLiteral("out.pdf")}
+            << QStringLiteral("Date invalide pour --day : « 05/03/2024 »");
+        QTest::newRow("closing day not in the calendar")
+            << QStringList{QStringLiteral("closing"), QStringLiteral("--day=2023-02-29"), QStringLiteral("--output"),
+                           QStringLiteral("out.pdf")}
+            << QStringLiteral("Date invalide pour --day : « 2023-02-29 »");
+        QTest::newRow("closing without its day")
+            << QStringList{QStringLiteral("closing"), QStringLiteral("--output"), QStringLiteral("out.pdf")}
+            << QStringLiteral("L’option --day est obligatoire.");
+        QTest::newRow("closing with a period")
+            << QStringList{QStringLiteral("closing"), QStringLiteral("--from"),     QStringLiteral("2024-03-01"),
+                           QStringLiteral("--day"),   QStringLiteral("2024-03-01"), QStringLiteral("--output"),
+                           QStringLiteral("out.pdf")}
+            << QStringLiteral("Option inconnue pour closing : --from");
         QTest::newRow("period upside down")
             << QStringList{QStringLiteral("documents"),  QStringLiteral("--status"),   QStringLiteral("soldee"),
                            QStringLiteral("--from"),     QStringLiteral("2024-04-01"), QStringLiteral("--to"),
@@ -566,6 +594,71 @@ private Q_SLOTS:
         QCOMPARE(book.cell(1, 2).toString(), title);
         QCOMPARE(book.cell(4, 1).toString(), QStringLiteral("Établi par caisse1"));
         QFile::remove(output);
+    }
+
+    // Yesterday, closed here by caisse1 with 1 500 F more than expected.
+    void closingSheets_data()
+    {
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("difference");
+
+        const QString yesterday = isoDay(-1);
+        const Query query{{QStringLiteral("day"), yesterday}};
+        const JsonObject summary = testsupport::waitFor(m_api->get(QStringLiteral("/api/v1/caisse/summary"), query));
+        QVERIFY(!DaySummary(summary).isClosed());
+        const qint64 expected = integerOf(DaySummary(summary).balanceCents());
+        const JsonObject body{{"day", yesterday.toStdString()},
+                              {"counted_amount", plainAmount(expected + 150'000).toStdString()}};
+        testsupport::waitFor(m_api->post(QStringLiteral("/api/v1/caisse/closings"), body));
+
+        QTest::newRow("closed by this test, PDF") << yesterday << "pdf"
+                                                  << "+1 500,00 F";
+        QTest::newRow("closed by this test, workbook") << yesterday << "xlsx"
+                                                       << "1500";
+    }
+
+    // The sheet of a closed day, without a count: the program has none.
+    void closingSheets()
+    {
+        QFETCH(QString, day);
+        QFETCH(QString, format);
+        QFETCH(QString, difference);
+        const QString output = path(QStringLiteral("cloture-%1.%2").arg(day, format));
+        const ExportRun result = run({QStringLiteral("closing"), QStringLiteral("--day"), day,
+                                      QStringLiteral("--format"), format, QStringLiteral("--output"), output});
+        QVERIFY(result.finished);
+        QVERIFY2(result.exitCode == 0, qPrintable(result.errLines.join(QLatin1Char('\n'))));
+        const QString frenchDay = QDate::fromString(day, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"));
+        if (format == QLatin1String("pdf")) {
+            const QString text = pdfText(output).simplified();
+            for (const QString& expected :
+                 {QStringLiteral("Fiche de clôture de caisse"), frenchDay, QStringLiteral("Écart ") + difference,
+                  QStringLiteral("Clôturée par caisse1"), QStringLiteral("Billetage non saisi sur ce poste."),
+                  QStringLiteral("Le responsable")})
+                QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" absent from: ") + text));
+        } else {
+            const testsupport::WorkbookReading book(contentOf(output));
+            QVERIFY2(book.valid(), qPrintable(book.error()));
+            QCOMPARE(book.cell(1, 2).toString(), QStringLiteral("Fiche de clôture de caisse"));
+            QCOMPARE(book.cell(2, 1).toString(), frenchDay);
+            QCOMPARE(book.rowText(8), QStringLiteral("Écart|") + difference);
+            QCOMPARE(book.rowText(book.rowCount()), QStringLiteral("Billetage non saisi sur ce poste."));
+        }
+        QFile::remove(output);
+    }
+
+    // Today is open: nothing is written and the reason is the program's own.
+    void closingSheetOfAnOpenDay()
+    {
+        const QString output = path(QStringLiteral("cloture-ouverte.pdf"));
+        const ExportRun result =
+            run({QStringLiteral("closing"), QStringLiteral("--day"), isoDay(0), QStringLiteral("--output"), output});
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 1);
+        const QString frenchDay = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        QCOMPARE(result.errLines, QStringList{QStringLiteral("La journée du %1 n’est pas clôturée.").arg(frenchDay)});
+        QVERIFY(!QFile::exists(output));
     }
 
     void voucherOfAnUnknownMovement()

@@ -24,6 +24,7 @@ const QString kMeta = QStringLiteral("/api/v1/caisse/meta");
 const QString kMovements = QStringLiteral("/api/v1/caisse/mouvements");
 const QString kDocuments = QStringLiteral("/api/v1/caisse/documents");
 const QString kDaily = QStringLiteral("/api/v1/caisse/reports/daily");
+const QString kSummary = QStringLiteral("/api/v1/caisse/summary");
 
 // The query pairs of a request, decoded, as "name=value" ("name=" for a
 // name sent alone), sorted.
@@ -132,6 +133,13 @@ public:
     }
 };
 
+QCoro::Task<> printClosing(CashApi& api, ReportOutput& output, QString day, std::optional<DrawerCount> count,
+                           CashReportFormat format = CashReportFormat::pdf)
+{
+    CashPrint print(api, output);
+    co_await print.closing(std::move(day), std::move(count), format);
+}
+
 QCoro::Task<> printVoucher(CashApi& api, ReportOutput& output, JsonObject movement,
                            CashReportFormat format = CashReportFormat::pdf)
 {
@@ -153,6 +161,10 @@ public:
         m_server.route("GET", kDaily, http::HttpReply::json(200, R"({"opening_cents":500000,"balance_cents":650000})"));
         m_server.route("GET", kMovements, pagedList(0, 1000, 0));
         m_server.route("GET", kDocuments, pagedList(0, 1000, 0));
+        m_server.route("GET", kSummary,
+                       http::HttpReply::json(200, R"({"balance_cents":1234550,"closing":{"day":"2024-03-05",
+                           "expected_cents":1234550,"counted_cents":1384550,"difference_cents":150000,
+                           "author":"patron","created_at":"2024-03-05T18:42:10"}})"));
         http::StoredSession session;
         session.baseUrl = m_server.baseUrl();
         session.token = QStringLiteral("cloud-token");
@@ -213,6 +225,8 @@ QCoro::Task<> startReport(CashApi& api, ReportOutput& output, const QString& rep
             "method":"especes","amount_cents":4500000,"author":"caisse1","created_at":"2024-03-05T09:12:00"})");
         return printVoucher(api, output, movement, format);
     }
+    if (report == QLatin1String("closing"))
+        return printClosing(api, output, QStringLiteral("2024-03-05"), std::nullopt, format);
     ReportRequest request;
     request.format = format;
     request.dateFrom = QStringLiteral("2024-03-01");
@@ -266,6 +280,9 @@ private Q_SLOTS:
                                                          "offset=0"})}
             << "LEDRAVINE-documents-non_soldee-2024-03-01-2024-03-31.pdf";
         QTest::newRow("voucher") << "voucher" << QStringList{requestLine(kMeta)} << "LEDRAVINE-piece-1842.pdf";
+        QTest::newRow("closing sheet") << "closing"
+                                       << QStringList{requestLine(kMeta), requestLine(kSummary, {"day=2024-03-05"})}
+                                       << "LEDRAVINE-cloture-2024-03-05.pdf";
     }
     void requestsAndOutput()
     {
@@ -281,7 +298,8 @@ private Q_SLOTS:
         QVERIFY(output.printed.first().pdf.startsWith("%PDF"));
         // The PDF travels with its layout, turned as its pages are.
         QVERIFY(output.printed.first().document);
-        QCOMPARE(output.printed.first().document->frame.landscape, report != QLatin1String("voucher"));
+        QCOMPARE(output.printed.first().document->frame.landscape,
+                 report != QLatin1String("voucher") && report != QLatin1String("closing"));
         // The header shows the company the server has just sent.
         QCOMPARE(textAt(server.api().companyInfo(), "raison"), QStringLiteral("Quincaillerie du Plateau"));
     }
@@ -298,6 +316,8 @@ private Q_SLOTS:
                                    << "LEDRAVINE-documents-non_soldee-2024-03-01-2024-03-31.xlsx";
         QTest::newRow("voucher") << "voucher"
                                  << "LEDRAVINE-piece-1842.xlsx";
+        QTest::newRow("closing sheet") << "closing"
+                                       << "LEDRAVINE-cloture-2024-03-05.xlsx";
     }
 
     void workbooks()
@@ -325,6 +345,7 @@ private Q_SLOTS:
         QTest::newRow("journal") << "journal";
         QTest::newRow("documents") << "documents";
         QTest::newRow("voucher") << "voucher";
+        QTest::newRow("closing sheet") << "closing";
     }
     void failingMeta()
     {
@@ -336,6 +357,66 @@ private Q_SLOTS:
                  QStringLiteral("Session expirée."));
         QCOMPARE(server.sent(), QStringList{requestLine(kMeta)});
         QVERIFY(output.printed.isEmpty());
+    }
+
+    // The sheet prints the closing the server sends for the day, with the
+    // count it is given while that count adds up to the recorded amount.
+    void closingSheetOfTheSummary_data()
+    {
+        QTest::addColumn<QByteArray>("counted");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("count of the closing")
+            << QByteArray("1384500")
+            << QStringList{
+                   "Fiche de clôture de caisse 05/03/2024", "Montant compté 13 845,00 F", "Clôturée par patron",
+                   "Billet de 10 000 F 1 10 000,00 F",      "Pièce de 1 F 345 345,00 F",  "Total compté 13 845,00 F"};
+        QTest::newRow("closing sent again with another amount")
+            << QByteArray("1384550") << QStringList{"Montant compté 13 845,50 F", "Billetage non saisi sur ce poste."};
+    }
+    void closingSheetOfTheSummary()
+    {
+        QFETCH(QByteArray, counted);
+        QFETCH(QStringList, expected);
+        ReportServer server;
+        server.server().route("GET", kSummary,
+                              http::HttpReply::json(200,
+                                                    R"({"balance_cents":1234550,"closing":{"day":"2024-03-05",)"
+                                                    R"("expected_cents":1234550,"counted_cents":)"
+                                                        + counted + R"(,"author":"patron"}})"));
+        RecordingOutput output;
+        DrawerCount count(
+            {{10'000, Denomination::Form::note}, {500, Denomination::Form::coin}, {1, Denomination::Form::coin}});
+        count.setPieces(0, 1);
+        count.setPieces(1, 7);
+        count.setPieces(2, 345);
+        QCOMPARE(ReportServer::failureOf(printClosing(server.api(), output, QStringLiteral("2024-03-05"), count)),
+                 QString());
+        QCOMPARE(output.printed.size(), 1);
+        const QString text = PdfReading(output.printed.first().pdf).pageText(1).simplified();
+        for (const QString& line : expected)
+            QVERIFY2(text.contains(line), qPrintable(line + QStringLiteral(" absent from: ") + text));
+    }
+
+    // A day without a closing in its summary has no sheet.
+    void closingSheetOfAnOpenDay_data()
+    {
+        QTest::addColumn<QByteArray>("summary");
+        QTest::newRow("closing null") << QByteArray(R"({"balance_cents":1234550,"closing":null})");
+        QTest::newRow("closing absent") << QByteArray(R"({"balance_cents":1234550})");
+        QTest::newRow("closing not an object") << QByteArray(R"({"balance_cents":1234550,"closing":"2024-03-05"})");
+    }
+    void closingSheetOfAnOpenDay()
+    {
+        QFETCH(QByteArray, summary);
+        ReportServer server;
+        server.server().route("GET", kSummary, http::HttpReply::json(200, summary));
+        RecordingOutput output;
+        QCOMPARE(
+            ReportServer::failureOf(printClosing(server.api(), output, QStringLiteral("2024-03-05"), std::nullopt)),
+            QStringLiteral("La journée du 05/03/2024 n’est pas clôturée."));
+        QCOMPARE(server.sent(), (QStringList{requestLine(kMeta), requestLine(kSummary, {"day=2024-03-05"})}));
+        QVERIFY(output.printed.isEmpty());
+        QVERIFY(output.shared.isEmpty());
     }
 
     void journalPaging_data()

@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPdfView>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -173,6 +175,64 @@ private Q_SLOTS:
         QVERIFY(buttons.contains(QStringLiteral("Enregistrer le PDF…:Enregistrer le PDF…")));
         QVERIFY(buttons.contains(QStringLiteral("Fermer:Fermer")));
         delete preview;
+    }
+
+    // Ctrl+P and Ctrl+S press "Imprimer…" and "Enregistrer le PDF…" while
+    // the focus is anywhere in the preview, never from behind it; each
+    // button tells its key.
+    void keysPressPrintAndSave_data()
+    {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("Ctrl+P prints") << QKeySequence(Qt::CTRL | Qt::Key_P) << "Imprimer…"
+                                       << "print";
+        QTest::newRow("Ctrl+S saves") << QKeySequence(Qt::CTRL | Qt::Key_S) << "Enregistrer le PDF…"
+                                      << "save";
+    }
+
+    void keysPressPrintAndSave()
+    {
+        QFETCH(QKeySequence, key);
+        QFETCH(QString, button);
+        QFETCH(QString, asked);
+        QStringList calls;
+        PrintServices services;
+        services.chooseSavePath = [&calls](QWidget*, QString) -> QCoro::Task<QString> {
+            calls << QStringLiteral("save");
+            co_return QString();
+        };
+        services.print = [&calls](QWidget*, PrintedReport) -> QCoro::Task<bool> {
+            calls << QStringLiteral("print");
+            co_return false;
+        };
+        auto* behind = new QLineEdit(&m_window);
+        behind->show();
+        auto* preview = new PrintPreview(m_report, services, &m_window);
+        preview->open();
+        QVERIFY(QTest::qWaitForWindowActive(&m_window));
+
+        for (const ui::Button* shown : preview->findChildren<ui::Button*>()) {
+            if (shown->text() != button)
+                continue;
+            QCOMPARE(shown->toolTip(), button + QStringLiteral(" (") + key.toString() + QLatin1Char(')'));
+            QCOMPARE(shown->accessibleName(), button);
+            QCOMPARE(shown->accessibleDescription(), QStringLiteral("Raccourci : ") + key.toString());
+        }
+
+        auto* pages = preview->findChild<QPdfView*>();
+        QVERIFY(pages);
+        pages->setFocus();
+        QTRY_VERIFY(pages->hasFocus());
+        QTest::keySequence(pages, key);
+        QCOMPARE(calls, QStringList{asked});
+
+        behind->setFocus();
+        QTRY_VERIFY(behind->hasFocus());
+        QTest::keySequence(behind, key);
+        QCOMPARE(calls, QStringList{asked});
+        delete preview;
+        delete behind;
     }
 
     void save_data()

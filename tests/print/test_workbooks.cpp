@@ -35,14 +35,6 @@ WorkbookReading read(const WorkbookContent& content)
     return WorkbookReading(buildExcel(content));
 }
 
-QStringList rowsOf(const WorkbookReading& book)
-{
-    QStringList rows;
-    for (int row = 1; row <= book.rowCount(); ++row)
-        rows << book.rowText(row);
-    return rows;
-}
-
 }  // namespace
 
 // The workbooks of the reports, read back with a real spreadsheet reader:
@@ -69,7 +61,7 @@ private Q_SLOTS:
         const WorkbookReading book = read(journalWorkbook(journal(QString(), {payment, cancelled, expense}), kSession));
         QVERIFY2(book.valid(), qPrintable(book.error()));
         QCOMPARE(book.sheetNames(), QStringList{QStringLiteral("Rapport")});
-        QCOMPARE(rowsOf(book),
+        QCOMPARE(book.rowTexts(),
                  (QStringList{
                      "Quincaillerie du Plateau|Journal de caisse",
                      "Période : 05/03/2024",
@@ -111,7 +103,7 @@ private Q_SLOTS:
         QFETCH(QString, title);
         const WorkbookReading book = read(journalWorkbook(journal(kind, {}), kSession));
         QVERIFY2(book.valid(), qPrintable(book.error()));
-        const QStringList rows = rowsOf(book);
+        const QStringList rows = book.rowTexts();
         QCOMPARE(rows.value(0), QStringLiteral("Quincaillerie du Plateau|") + title);
         QVERIFY(rows.value(4).startsWith(QStringLiteral("Valeur facture et reste actuel")));
         QVERIFY(rows.value(5).startsWith(QStringLiteral("Date|N°|Type")));
@@ -124,7 +116,7 @@ private Q_SLOTS:
     {
         JournalData data = journal(QString(), {});
         data.openingReport = Json::parse(R"({"balance_cents":100})");
-        const QStringList rows = rowsOf(read(journalWorkbook(data, kSession)));
+        const QStringList rows = read(journalWorkbook(data, kSession)).rowTexts();
         QVERIFY(rows.value(4).startsWith(QStringLiteral("Valeur facture et reste actuel")));
     }
 
@@ -162,7 +154,7 @@ private Q_SLOTS:
             "remaining_cents":0})"));
         const WorkbookReading book = read(documentsWorkbook(data, kSession));
         QVERIFY2(book.valid(), qPrintable(book.error()));
-        QCOMPARE(rowsOf(book).mid(1),
+        QCOMPARE(book.rowTexts().mid(1),
                  (QStringList{
                      "Période : du 01/03/2024 au 31/03/2024",
                      "Statut : Soldées   •   Type : Toutes les factures",
@@ -179,7 +171,7 @@ private Q_SLOTS:
         DocumentsData data{QStringLiteral("non_soldee"), QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"),
                            QStringLiteral("dupont"),     QStringLiteral("3"),          {}};
         data.documents.push_back(Json::parse(R"({"piece":"BL1","net_cents":100,"amount_source":"lignes_ttc"})"));
-        const QStringList rows = rowsOf(read(documentsWorkbook(data, kSession)));
+        const QStringList rows = read(documentsWorkbook(data, kSession)).rowTexts();
         QCOMPARE(rows.value(0), QStringLiteral("Quincaillerie du Plateau|Documents non soldés"));
         QCOMPARE(rows.value(4), QStringLiteral("Certains montants proviennent des lignes TTC et restent estimés."));
         QCOMPARE(rows.value(5), QStringLiteral("Date|Pièce|Client|Valeur pièce|Réglé Sage|Versements caisse|Reste"));
@@ -192,7 +184,7 @@ private Q_SLOTS:
         expense["category"] = "Carburant";
         const WorkbookReading book = read(voucherWorkbook(expense, kSession));
         QVERIFY2(book.valid(), qPrintable(book.error()));
-        QCOMPARE(rowsOf(book),
+        QCOMPARE(book.rowTexts(),
                  (QStringList{
                      "Quincaillerie du Plateau|Dépense N° 77",
                      "Date : 2024-03-05",
@@ -235,7 +227,7 @@ private Q_SLOTS:
         payment["document_remaining_cents"] = nullptr;
         const WorkbookReading book = read(voucherWorkbook(payment, kSession));
         QVERIFY2(book.valid(), qPrintable(book.error()));
-        QCOMPARE(rowsOf(book).value(2), QString());
+        QCOMPARE(book.rowTexts().value(2), QString());
         QCOMPARE(book.holds(reference), held);
     }
 
@@ -250,7 +242,7 @@ private Q_SLOTS:
         payment["allocation_history"] = Json::parse(R"([{"old_doc_key":"6|FA0041","new_doc_key":"6|FA0042"}])");
         payment["edit_history"] = Json::parse(R"([{"reason":"erreur de saisie","author":"caisse1",
             "old_values":{"amount_cents":5000000},"new_values":{"amount_cents":4500000}}])");
-        const QStringList rows = rowsOf(read(voucherWorkbook(payment, kSession)));
+        const QStringList rows = read(voucherWorkbook(payment, kSession)).rowTexts();
         QCOMPARE(rows.mid(5),
                  (QStringList{
                      "Date|2024-03-05",

@@ -85,6 +85,14 @@ QVariant WorkbookReading::cell(int row, int column) const
     return {};
 }
 
+QStringList WorkbookReading::rowTexts() const
+{
+    QStringList rows;
+    for (int row = 1; row <= rowCount(); ++row)
+        rows << rowText(row);
+    return rows;
+}
+
 QString WorkbookReading::rowText(int row) const
 {
     QStringList cells;

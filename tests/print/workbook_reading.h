@@ -26,6 +26,8 @@ public:
     QVariant cell(int row, int column) const;
     // "Établi par caisse1|12345.5|(vide)": one row as text, to compare whole.
     QString rowText(int row) const;
+    // Every row of the first sheet as rowText() writes it.
+    QStringList rowTexts() const;
     // Whether the first sheet's XML holds the cell ("A3"), even with no value:
     // an empty text is such a cell, an empty cell is none.
     bool holds(const QString& reference) const { return m_written.contains(reference); }

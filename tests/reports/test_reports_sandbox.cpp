@@ -4,6 +4,7 @@
 #include "home/cash_home.h"
 #include "movements/movement_form_state.h"
 #include "print/print_preview.h"
+#include "reports/count_dialog.h"
 #include "reports/reports_view.h"
 #include "sandbox_process.h"
 #include "shell/cash_app.h"
@@ -26,6 +27,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPdfDocument>
+#include <QPdfSelection>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -154,6 +157,59 @@ private Q_SLOTS:
         QVERIFY(clickButton(preview, QStringLiteral("Fermer")));
         QTRY_VERIFY(home.messageBar() && home.messageBar()->isVisible());
         QCOMPARE(home.messageBar()->message(), QStringLiteral("Opération terminée."));
+    }
+
+    // Yesterday's drawer counted note by note (3 × 10 000 and 2 × 500), its
+    // total used and the day closed with it; the closing sheet then shows
+    // the count. Runs before today is closed: a closed today locks
+    // yesterday.
+    void countCloseAndPrintTheSheet()
+    {
+        const auto api = sessionOf(QStringLiteral("caisse1"));
+        CashHome home(*api, [] {});
+        QVERIFY(showReports(home));
+        const QString yesterday = QDate::fromString(home.state().day(), Qt::ISODate).addDays(-1).toString(Qt::ISODate);
+        const DateChooser pickYesterday = [yesterday](QDate, QDate, QDate) -> QCoro::Task<std::optional<QDate>> {
+            co_return QDate::fromString(yesterday, Qt::ISODate);
+        };
+        testsupport::waitFor(home.state().selectDay(pickYesterday));
+        ReportsView* view = home.reportsView();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !home.state().loading() && home.state().day() == yesterday && view->closeButton()->isVisible(), 20'000);
+
+        view->closeButton()->click();
+        ui::Dialog* closing = nullptr;
+        QTRY_VERIFY((closing = dialogTitled(home, QStringLiteral("Clôturer le ") + yesterday)) != nullptr);
+        QVERIFY(clickButton(closing, QStringLiteral("Compter les billets et pièces")));
+        CountDialog* count = nullptr;
+        QTRY_VERIFY((count = home.findChild<CountDialog*>()) != nullptr && count->isVisible());
+        QTest::keyClicks(count->countField(0), QStringLiteral("3"));
+        QTest::keyClicks(count->countField(4), QStringLiteral("2"));
+        QCOMPARE(count->totalLine()->text(), QStringLiteral("Total compté : 31 000,00 F"));
+        QVERIFY(clickButton(count, QStringLiteral("Utiliser ce total")));
+        auto* counted = closing->findChild<ui::TextField*>(QStringLiteral("answer"));
+        QTRY_COMPARE(counted->text(), QStringLiteral("31000.00"));
+        QVERIFY(clickButton(closing, QStringLiteral("Clôturer")));
+        QTRY_VERIFY_WITH_TIMEOUT(view->sheetButton()->isVisible(), 20'000);
+        QCOMPARE(view->closedLine()->text(), QStringLiteral("Journée clôturée • Compté 31 000,00 F"));
+
+        view->sheetButton()->click();
+        PrintPreview* preview = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((preview = home.findChild<PrintPreview*>()) != nullptr, 20'000);
+        QTRY_VERIFY(preview->isVisible());
+        QCOMPARE(preview->title(), QStringLiteral("LEDRAVINE-cloture-") + yesterday + QStringLiteral(".pdf"));
+        QCOMPARE(preview->pageCount(), 1);
+        auto* document = preview->findChild<QPdfDocument*>();
+        QVERIFY(document);
+        const QString text = document->getAllText(0).text().simplified();
+        for (const QString& expected :
+             {QStringLiteral("Fiche de clôture de caisse"), QStringLiteral("Billet de 10 000 F 3 30 000,00 F"),
+              QStringLiteral("Billet de 500 F 2 1 000,00 F"), QStringLiteral("31 000,00 F"),
+              QStringLiteral("Le caissier"), QStringLiteral("Le responsable")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in ") + text));
+        QVERIFY(!text.contains(QStringLiteral("Billetage non saisi sur ce poste.")));
+        QVERIFY(clickButton(preview, QStringLiteral("Fermer")));
+        QTRY_COMPARE(home.messageBar()->message(), QStringLiteral("Opération terminée."));
     }
 
     // Today closed with the prefilled amount: the block shows it, the list
