@@ -79,6 +79,11 @@ QString displayAmount(const Json& cents)
     return money(cents) + QStringLiteral(" F");
 }
 
+QString signedAmount(qint64 cents)
+{
+    return (cents > 0 ? QStringLiteral("+") : QString()) + displayAmount(Json(cents));
+}
+
 QString methodLabel(const Json& code)
 {
     QString text = textOf(code);

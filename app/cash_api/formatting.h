@@ -39,6 +39,10 @@ std::optional<qint64> readTypedAmount(const QString& text);
 // money() followed by " F".
 QString displayAmount(const Json& cents);
 
+// displayAmount() with a "+" before a positive amount: a difference
+// ("+1 500,00 F", "-500,00 F", "0,00 F").
+QString signedAmount(qint64 cents);
+
 // The French label of a payment-method code; any other value unchanged (its
 // text form, "" when absent).
 QString methodLabel(const Json& code);

@@ -215,8 +215,7 @@ QString differenceLine(qint64 counted, qint64 expected)
     qint64 difference = 0;
     if (__builtin_sub_overflow(counted, expected, &difference))
         return {};
-    return QStringLiteral("Écart avec le solde attendu : ") + (difference > 0 ? QStringLiteral("+") : QString())
-        + displayAmount(Json(difference));
+    return QStringLiteral("Écart avec le solde attendu : ") + signedAmount(difference);
 }
 
 std::optional<DrawerCount> ClosingCounts::countOf(const QString& day, qint64 countedCents) const

@@ -475,11 +475,9 @@ ReportDocument closingDocument(const ClosingSheetData& data, const ReportSession
 
     QList<ReportBlock>& body = document.body;
     body << GapBlock{28};
-    const qint64 difference = centsOf(record.differenceCents());
     body << LineBlock{QStringLiteral("Solde espèces attendu"), displayAmount(record.expectedCents())}
          << LineBlock{QStringLiteral("Montant compté"), displayAmount(record.countedCents())}
-         << LineBlock{QStringLiteral("Écart"),
-                      (difference > 0 ? QStringLiteral("+") : QString()) + displayAmount(record.differenceCents())}
+         << LineBlock{QStringLiteral("Écart"), signedAmount(centsOf(record.differenceCents()))}
          << LineBlock{QStringLiteral("Clôturée par"), textAt(data.closing, "author")}
          << LineBlock{QStringLiteral("Le"), closingTime(textAt(data.closing, "created_at"))} << GapBlock{18};
 
